@@ -1,0 +1,48 @@
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+int main()
+{
+    // Unlike scanf's %d, stream extraction is defined for all input: a number
+    // out of range saturates to the nearest limit and no number at all gives 0.
+    std::int32_t n = 0;
+    std::cin >> n;
+
+    std::int32_t const m = n / 2;
+    std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
+
+    // The factors are 2k for k = 1 .. count. Unsigned arithmetic wraps modulo
+    // 2^32 by definition, where signed overflow would be undefined.
+    //
+    // A single running product makes each multiplication wait for the one
+    // before it. The product modulo 2^32 does not depend on the order of its
+    // factors, so they are spread over independent partial products, which
+    // the compiler keeps in flight at once in vector registers.
+    constexpr std::uint32_t lanes = 64;
+    std::array<std::uint32_t, lanes> q{};
+    q.fill(1);
+    std::uint32_t k = 1;
+    for (; count - (k - 1) >= lanes; k += lanes) {
+        for (std::uint32_t j = 0; j < lanes; ++j) {
+            q[j] *= 2 * (k + j);
+        }
+    }
+    std::uint32_t p = 1;
+    for (; k <= count; ++k) {
+        p *= 2 * k;
+    }
+    for (std::uint32_t const x : q) {
+        p *= x;
+    }
+
+    // Output that never arrived must not pass for success.
+    if (std::printf("%d\n", static_cast<std::int32_t>(p)) < 0 || std::fflush(stdout) == EOF) {
+        (void)std::fprintf(stderr, "a: write error: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}

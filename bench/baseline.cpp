@@ -1,0 +1,18 @@
+// The reference for the benchmarks: the same program with one running
+// product, so that every multiplication waits for the one before it.
+#include <cstdint>
+#include <cstdio>
+#include <iostream>
+
+int main()
+{
+    std::int32_t n = 0;
+    std::cin >> n;
+    std::int32_t const m = n / 2;
+    std::uint32_t p = 1;
+    for (std::int32_t i = 2; i <= m; ++i) {
+        p *= 2 * static_cast<std::uint32_t>(i - 1);
+    }
+    std::printf("%d\n", static_cast<std::int32_t>(p));
+    return 0;
+}

@@ -1,0 +1,354 @@
+// Runs the program as its own process, with given bytes on standard input,
+// and checks what it writes and how it ends.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ; // NOLINT(readability-redundant-declaration): unistd.h declares it only for _GNU_SOURCE
+
+namespace {
+
+// An unnamed temporary file, to stand in for one standard stream.
+class Temp {
+  public:
+    explicit Temp(std::string_view contents = {}) : file_(std::tmpfile())
+    {
+        if (file_ == nullptr ||
+            ::write(fd(), contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()) ||
+            ::lseek(fd(), 0, SEEK_SET) != 0) {
+            throw std::runtime_error("cannot make a temporary file");
+        }
+    }
+    Temp(Temp const &) = delete;
+    Temp &operator=(Temp const &) = delete;
+    ~Temp() { (void)std::fclose(file_); }
+
+    [[nodiscard]] int fd() const { return fileno(file_); }
+
+    [[nodiscard]] std::string contents() const
+    {
+        std::string s;
+        std::array<char, 4096> buf{};
+        ssize_t got = 0;
+        for (off_t at = 0; (got = ::pread(fd(), buf.data(), buf.size(), at)) > 0; at += got) {
+            s.append(buf.data(), static_cast<std::size_t>(got));
+        }
+        return s;
+    }
+
+  private:
+    std::FILE *file_;
+};
+
+// Starts the program with the given descriptors as its standard input,
+// output and error (-1 leaves that one closed), and SIGPIPE at its default
+// or, where the caller ignores it, ignored.
+pid_t start(std::array<int, 3> const &fds, bool sigpipe_default = true)
+{
+    posix_spawn_file_actions_t actions{};
+    posix_spawn_file_actions_init(&actions);
+    for (int i = 0; i < 3; ++i) {
+        int const fd = fds.at(static_cast<std::size_t>(i));
+        if (fd < 0) {
+            posix_spawn_file_actions_addclose(&actions, i);
+        } else {
+            posix_spawn_file_actions_adddup2(&actions, fd, i);
+        }
+    }
+    posix_spawnattr_t attr{};
+    posix_spawnattr_init(&attr);
+    sigset_t defaults{};
+    sigemptyset(&defaults);
+    if (sigpipe_default) {
+        sigaddset(&defaults, SIGPIPE);
+    }
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+
+    std::string path = A_PATH;
+    std::array<char *, 2> argv{path.data(), nullptr};
+    pid_t pid = 0;
+    int const rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        throw std::runtime_error("cannot start " + path);
+    }
+    return pid;
+}
+
+int wait_for(pid_t pid)
+{
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        throw std::runtime_error("waitpid failed");
+    }
+    return status;
+}
+
+struct Result {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// Runs the program with `in` as standard input (-1: closed).
+Result run_with_stdin(int in)
+{
+    Temp const out;
+    Temp const err;
+    int const status = wait_for(start({in, out.fd(), err.fd()}));
+    return {out.contents(), err.contents(), status};
+}
+
+Result run(std::string_view input)
+{
+    Temp const in(input);
+    return run_with_stdin(in.fd());
+}
+
+bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
+
+// A run that succeeds writes one line and nothing else.
+void expect_line(Result const &r, std::string const &line)
+{
+    EXPECT_EQ(r.out, line + "\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
+}
+
+struct Case {
+    std::string input;
+    std::string line;
+};
+
+void expect_lines(std::vector<Case> const &cases)
+{
+    for (auto const &c : cases) {
+        // Long inputs are shown by their start only.
+        SCOPED_TRACE("input \"" + c.input.substr(0, 40) + (c.input.size() > 40 ? "...\"" : "\""));
+        expect_line(run(c.input), c.line);
+    }
+}
+
+// The product 2 * 4 * ... * 2(m - 1) modulo 2^32, by another road than the
+// program's: (m - 1)! shifted left by m - 1 places.
+std::int32_t closed_form(std::int64_t n)
+{
+    std::int64_t const m = n / 2;
+    if (m <= 1) {
+        return 1;
+    }
+    if (m - 1 >= 32) {
+        return 0;
+    }
+    std::uint64_t f = 1;
+    for (std::int64_t i = 2; i < m; ++i) {
+        f = (f * static_cast<std::uint64_t>(i)) & 0xffffffffU;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(f << (m - 1)));
+}
+
+TEST(Product, KnownValuesIncludingWrapAndWorstCase)
+{
+    expect_lines({
+        {"0", "1"},
+        {"1", "1"},
+        {"2", "1"},
+        {"3", "1"},
+        {"-1", "1"},
+        {"-5", "1"},
+        {"-2147483648", "1"},
+        {"4", "2"},
+        {"5", "2"},
+        {"6", "8"},
+        {"7", "8"},
+        {"8", "48"},
+        {"9", "48"},
+        {"10", "384"},
+        {"11", "384"},
+        {"12", "3840"},
+        {"20", "185794560"},
+        {"21", "185794560"},
+        {"22", "-579076096"},
+        {"24", "145227776"},
+        {"30", "-905969664"},
+        {"32", "-1409286144"},
+        {"33", "-1409286144"},
+        {"34", "-2147483648"},
+        {"35", "-2147483648"},
+        {"36", "0"},
+        {"100", "0"},
+        {"2147483646", "0"},
+        {"2147483647", "0"},
+    });
+}
+
+TEST(Product, AgreesWithClosedForm)
+{
+    std::vector<std::int64_t> ns;
+    for (std::int64_t n = -100; n <= 300; ++n) {
+        ns.push_back(n);
+    }
+    // Around the sizes where the partial products fill up and run over.
+    for (std::int64_t const n : {128, 129, 130, 131, 132, 133, 257, 258, 259, 260, 261, 65535, 1000001}) {
+        ns.push_back(n);
+    }
+    ns.push_back(INT_MIN + 1);
+    for (std::int64_t const n : ns) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        expect_line(run(std::to_string(n) + "\n"), std::to_string(closed_form(n)));
+    }
+}
+
+TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
+{
+    expect_lines({
+        {"8\n", "48"},
+        {" \t\n\v\f\r+6", "8"},
+        {"+0012", "3840"},
+        {"0008", "48"},
+        {"-0", "1"},
+        {"7abc", "8"},
+        {"8.9", "48"},
+        {"1e3", "1"},
+        {"0x10", "1"},
+        {"12\r\n", "3840"},
+        {"6 100", "8"},
+        {"6\n100\n", "8"},
+        {std::string(100000, '0') + "8", "48"},
+    });
+}
+
+TEST(Input, NoNumberCountsAsZero)
+{
+    expect_lines({
+        {"", "1"},
+        {" \n\t ", "1"},
+        {"abc", "1"},
+        {"x8", "1"},
+        {"+", "1"},
+        {"-", "1"},
+        {"- 8", "1"},
+        {"+-8", "1"},
+        {std::string("\0" "8", 2), "1"},
+    });
+}
+
+TEST(Input, OutOfRangeSaturates)
+{
+    expect_lines({
+        {"2147483648", "0"},
+        {"4294967304", "0"},
+        {"99999999999999999999abc", "0"},
+        {std::string(100000, '9'), "0"},
+        {"-2147483649", "1"},
+        {"-4294967304", "1"},
+        {"-" + std::string(100000, '9'), "1"},
+    });
+}
+
+TEST(Input, ClosedOrUnreadableStdinCountsAsZero)
+{
+    expect_line(run_with_stdin(-1), "1");
+
+    int const dir = ::open("/", O_RDONLY | O_CLOEXEC);
+    int const write_only = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(dir, 0);
+    ASSERT_GE(write_only, 0);
+    expect_line(run_with_stdin(dir), "1");
+    expect_line(run_with_stdin(write_only), "1");
+    ::close(dir);
+    ::close(write_only);
+}
+
+// The answer comes as soon as the number has ended, with the input still
+// open: a program that waited for the end of input would hang here.
+TEST(Input, DoesNotWaitForMoreInput)
+{
+    std::array<int, 2> pipe{};
+    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
+    ASSERT_EQ(::write(pipe[1], "8\nmore", 6), 6);
+    Result const r = run_with_stdin(pipe[0]);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    expect_line(r, "48");
+}
+
+TEST(Output, FailedWriteIsReportedWithStatusOne)
+{
+    struct Sink {
+        char const *path; // nullptr: standard output closed
+        std::string error;
+    };
+    for (auto const &sink : {Sink{"/dev/full", "No space left on device"},
+                             Sink{nullptr, "Bad file descriptor"}}) {
+        SCOPED_TRACE(sink.path != nullptr ? sink.path : "closed");
+        Temp const in("8\n");
+        Temp const err;
+        int const out = sink.path != nullptr ? ::open(sink.path, O_WRONLY | O_CLOEXEC) : -1;
+        if (sink.path != nullptr) {
+            ASSERT_GE(out, 0);
+        }
+        int const status = wait_for(start({in.fd(), out, err.fd()}));
+        if (out >= 0) {
+            ::close(out);
+        }
+        EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+        EXPECT_EQ(err.contents(), "a: write error: " + sink.error + "\n");
+    }
+}
+
+// Like any filter, the program is ended by SIGPIPE when the reader has
+// gone, unless its caller ignores that signal: then it is a write error.
+TEST(Output, ReaderGone)
+{
+    for (bool const sigpipe_default : {true, false}) {
+        SCOPED_TRACE(sigpipe_default ? "SIGPIPE at its default" : "SIGPIPE ignored");
+        std::array<int, 2> pipe{};
+        ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
+        ::close(pipe[0]);
+        Temp const in("8\n");
+        Temp const err;
+        int const status = wait_for(start({in.fd(), pipe[1], err.fd()}, sigpipe_default));
+        ::close(pipe[1]);
+        if (sigpipe_default) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+            EXPECT_EQ(err.contents(), "");
+        } else {
+            EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+            EXPECT_EQ(err.contents(), "a: write error: Broken pipe\n");
+        }
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The runs hand their own files to the program as descriptors 0, 1 and
+    // 2; where this process was started without some of those, fill them,
+    // so that no temporary file lands on one and is overwritten.
+    int fd = 0;
+    while ((fd = ::open("/dev/null", O_RDWR)) >= 0 && fd < 3) {
+    }
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    // A run whose reader has gone must not take this process with it.
+    (void)std::signal(SIGPIPE, SIG_IGN);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
