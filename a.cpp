@@ -23,7 +23,7 @@ int main()
     // factors, so they are spread over independent partial products, which
     // the compiler keeps in flight at once in vector registers.
     constexpr std::uint32_t lanes = 64;
-    std::array<std::uint32_t, lanes> q{};
+    std::array<std::uint32_t, lanes> q {};
     q.fill(1);
     std::uint32_t k = 1;
     for (; count - (k - 1) >= lanes; k += lanes) {

@@ -16,23 +16,26 @@
 #include <unistd.h>
 #include <vector>
 
-extern char **environ; // NOLINT(readability-redundant-declaration): unistd.h declares it only for _GNU_SOURCE
+// unistd.h declares it only under _GNU_SOURCE.
+extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
 
 // An unnamed temporary file, to stand in for one standard stream.
 class Temp {
-  public:
-    explicit Temp(std::string_view contents = {}) : file_(std::tmpfile())
+public:
+    explicit Temp(std::string_view contents = {})
+        : file_(std::tmpfile())
     {
-        if (file_ == nullptr ||
-            ::write(fd(), contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()) ||
-            ::lseek(fd(), 0, SEEK_SET) != 0) {
+        if (file_ == nullptr
+            || ::write(fd(), contents.data(), contents.size())
+                != static_cast<ssize_t>(contents.size())
+            || ::lseek(fd(), 0, SEEK_SET) != 0) {
             throw std::runtime_error("cannot make a temporary file");
         }
     }
-    Temp(Temp const &) = delete;
-    Temp &operator=(Temp const &) = delete;
+    Temp(Temp const&) = delete;
+    Temp& operator=(Temp const&) = delete;
     ~Temp() { (void)std::fclose(file_); }
 
     [[nodiscard]] int fd() const { return fileno(file_); }
@@ -40,7 +43,7 @@ class Temp {
     [[nodiscard]] std::string contents() const
     {
         std::string s;
-        std::array<char, 4096> buf{};
+        std::array<char, 4096> buf {};
         ssize_t got = 0;
         for (off_t at = 0; (got = ::pread(fd(), buf.data(), buf.size(), at)) > 0; at += got) {
             s.append(buf.data(), static_cast<std::size_t>(got));
@@ -48,16 +51,16 @@ class Temp {
         return s;
     }
 
-  private:
-    std::FILE *file_;
+private:
+    std::FILE* file_;
 };
 
 // Starts the program with the given descriptors as its standard input,
 // output and error (-1 leaves that one closed), and SIGPIPE at its default
 // or, where the caller ignores it, ignored.
-pid_t start(std::array<int, 3> const &fds, bool sigpipe_default = true)
+pid_t start(std::array<int, 3> const& fds, bool sigpipe_default = true)
 {
-    posix_spawn_file_actions_t actions{};
+    posix_spawn_file_actions_t actions {};
     posix_spawn_file_actions_init(&actions);
     for (int i = 0; i < 3; ++i) {
         int const fd = fds.at(static_cast<std::size_t>(i));
@@ -67,9 +70,9 @@ pid_t start(std::array<int, 3> const &fds, bool sigpipe_default = true)
             posix_spawn_file_actions_adddup2(&actions, fd, i);
         }
     }
-    posix_spawnattr_t attr{};
+    posix_spawnattr_t attr {};
     posix_spawnattr_init(&attr);
-    sigset_t defaults{};
+    sigset_t defaults {};
     sigemptyset(&defaults);
     if (sigpipe_default) {
         sigaddset(&defaults, SIGPIPE);
@@ -78,7 +81,7 @@ pid_t start(std::array<int, 3> const &fds, bool sigpipe_default = true)
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
     std::string path = A_PATH;
-    std::array<char *, 2> argv{path.data(), nullptr};
+    std::array<char*, 2> argv { path.data(), nullptr };
     pid_t pid = 0;
     int const rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
@@ -109,8 +112,8 @@ Result run_with_stdin(int in)
 {
     Temp const out;
     Temp const err;
-    int const status = wait_for(start({in, out.fd(), err.fd()}));
-    return {out.contents(), err.contents(), status};
+    int const status = wait_for(start({ in, out.fd(), err.fd() }));
+    return { out.contents(), err.contents(), status };
 }
 
 Result run(std::string_view input)
@@ -122,7 +125,7 @@ Result run(std::string_view input)
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
 
 // A run that succeeds writes one line and nothing else.
-void expect_line(Result const &r, std::string const &line)
+void expect_line(Result const& r, std::string const& line)
 {
     EXPECT_EQ(r.out, line + "\n");
     EXPECT_EQ(r.err, "");
@@ -134,9 +137,9 @@ struct Case {
     std::string line;
 };
 
-void expect_lines(std::vector<Case> const &cases)
+void expect_lines(std::vector<Case> const& cases)
 {
-    for (auto const &c : cases) {
+    for (auto const& c : cases) {
         // Long inputs are shown by their start only.
         SCOPED_TRACE("input \"" + c.input.substr(0, 40) + (c.input.size() > 40 ? "...\"" : "\""));
         expect_line(run(c.input), c.line);
@@ -164,35 +167,35 @@ std::int32_t closed_form(std::int64_t n)
 TEST(Product, KnownValuesIncludingWrapAndWorstCase)
 {
     expect_lines({
-        {"0", "1"},
-        {"1", "1"},
-        {"2", "1"},
-        {"3", "1"},
-        {"-1", "1"},
-        {"-5", "1"},
-        {"-2147483648", "1"},
-        {"4", "2"},
-        {"5", "2"},
-        {"6", "8"},
-        {"7", "8"},
-        {"8", "48"},
-        {"9", "48"},
-        {"10", "384"},
-        {"11", "384"},
-        {"12", "3840"},
-        {"20", "185794560"},
-        {"21", "185794560"},
-        {"22", "-579076096"},
-        {"24", "145227776"},
-        {"30", "-905969664"},
-        {"32", "-1409286144"},
-        {"33", "-1409286144"},
-        {"34", "-2147483648"},
-        {"35", "-2147483648"},
-        {"36", "0"},
-        {"100", "0"},
-        {"2147483646", "0"},
-        {"2147483647", "0"},
+        { "0", "1" },
+        { "1", "1" },
+        { "2", "1" },
+        { "3", "1" },
+        { "-1", "1" },
+        { "-5", "1" },
+        { "-2147483648", "1" },
+        { "4", "2" },
+        { "5", "2" },
+        { "6", "8" },
+        { "7", "8" },
+        { "8", "48" },
+        { "9", "48" },
+        { "10", "384" },
+        { "11", "384" },
+        { "12", "3840" },
+        { "20", "185794560" },
+        { "21", "185794560" },
+        { "22", "-579076096" },
+        { "24", "145227776" },
+        { "30", "-905969664" },
+        { "32", "-1409286144" },
+        { "33", "-1409286144" },
+        { "34", "-2147483648" },
+        { "35", "-2147483648" },
+        { "36", "0" },
+        { "100", "0" },
+        { "2147483646", "0" },
+        { "2147483647", "0" },
     });
 }
 
@@ -203,7 +206,8 @@ TEST(Product, AgreesWithClosedForm)
         ns.push_back(n);
     }
     // Around the sizes where the partial products fill up and run over.
-    for (std::int64_t const n : {128, 129, 130, 131, 132, 133, 257, 258, 259, 260, 261, 65535, 1000001}) {
+    for (std::int64_t const n :
+        { 128, 129, 130, 131, 132, 133, 257, 258, 259, 260, 261, 65535, 1000001 }) {
         ns.push_back(n);
     }
     ns.push_back(INT_MIN + 1);
@@ -216,47 +220,50 @@ TEST(Product, AgreesWithClosedForm)
 TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
 {
     expect_lines({
-        {"8\n", "48"},
-        {" \t\n\v\f\r+6", "8"},
-        {"+0012", "3840"},
-        {"0008", "48"},
-        {"-0", "1"},
-        {"7abc", "8"},
-        {"8.9", "48"},
-        {"1e3", "1"},
-        {"0x10", "1"},
-        {"12\r\n", "3840"},
-        {"6 100", "8"},
-        {"6\n100\n", "8"},
-        {std::string(100000, '0') + "8", "48"},
+        { "8\n", "48" },
+        { " \t\n\v\f\r+6", "8" },
+        { "+0012", "3840" },
+        { "0008", "48" },
+        { "-0", "1" },
+        { "7abc", "8" },
+        { "8.9", "48" },
+        { "1e3", "1" },
+        { "0x10", "1" },
+        { "12\r\n", "3840" },
+        { "6 100", "8" },
+        { "6\n100\n", "8" },
+        { std::string(100000, '0') + "8", "48" },
     });
 }
 
 TEST(Input, NoNumberCountsAsZero)
 {
     expect_lines({
-        {"", "1"},
-        {" \n\t ", "1"},
-        {"abc", "1"},
-        {"x8", "1"},
-        {"+", "1"},
-        {"-", "1"},
-        {"- 8", "1"},
-        {"+-8", "1"},
-        {std::string("\0" "8", 2), "1"},
+        { "", "1" },
+        { " \n\t ", "1" },
+        { "abc", "1" },
+        { "x8", "1" },
+        { "+", "1" },
+        { "-", "1" },
+        { "- 8", "1" },
+        { "+-8", "1" },
+        { std::string("\0"
+                      "8",
+              2),
+            "1" },
     });
 }
 
 TEST(Input, OutOfRangeSaturates)
 {
     expect_lines({
-        {"2147483648", "0"},
-        {"4294967304", "0"},
-        {"99999999999999999999abc", "0"},
-        {std::string(100000, '9'), "0"},
-        {"-2147483649", "1"},
-        {"-4294967304", "1"},
-        {"-" + std::string(100000, '9'), "1"},
+        { "2147483648", "0" },
+        { "4294967304", "0" },
+        { "99999999999999999999abc", "0" },
+        { std::string(100000, '9'), "0" },
+        { "-2147483649", "1" },
+        { "-4294967304", "1" },
+        { "-" + std::string(100000, '9'), "1" },
     });
 }
 
@@ -278,7 +285,7 @@ TEST(Input, ClosedOrUnreadableStdinCountsAsZero)
 // open: a program that waited for the end of input would hang here.
 TEST(Input, DoesNotWaitForMoreInput)
 {
-    std::array<int, 2> pipe{};
+    std::array<int, 2> pipe {};
     ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
     ASSERT_EQ(::write(pipe[1], "8\nmore", 6), 6);
     Result const r = run_with_stdin(pipe[0]);
@@ -290,11 +297,11 @@ TEST(Input, DoesNotWaitForMoreInput)
 TEST(Output, FailedWriteIsReportedWithStatusOne)
 {
     struct Sink {
-        char const *path; // nullptr: standard output closed
+        char const* path; // nullptr: standard output closed
         std::string error;
     };
-    for (auto const &sink : {Sink{"/dev/full", "No space left on device"},
-                             Sink{nullptr, "Bad file descriptor"}}) {
+    for (auto const& sink : { Sink { "/dev/full", "No space left on device" },
+             Sink { nullptr, "Bad file descriptor" } }) {
         SCOPED_TRACE(sink.path != nullptr ? sink.path : "closed");
         Temp const in("8\n");
         Temp const err;
@@ -302,7 +309,7 @@ TEST(Output, FailedWriteIsReportedWithStatusOne)
         if (sink.path != nullptr) {
             ASSERT_GE(out, 0);
         }
-        int const status = wait_for(start({in.fd(), out, err.fd()}));
+        int const status = wait_for(start({ in.fd(), out, err.fd() }));
         if (out >= 0) {
             ::close(out);
         }
@@ -315,17 +322,18 @@ TEST(Output, FailedWriteIsReportedWithStatusOne)
 // gone, unless its caller ignores that signal: then it is a write error.
 TEST(Output, ReaderGone)
 {
-    for (bool const sigpipe_default : {true, false}) {
+    for (bool const sigpipe_default : { true, false }) {
         SCOPED_TRACE(sigpipe_default ? "SIGPIPE at its default" : "SIGPIPE ignored");
-        std::array<int, 2> pipe{};
+        std::array<int, 2> pipe {};
         ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
         ::close(pipe[0]);
         Temp const in("8\n");
         Temp const err;
-        int const status = wait_for(start({in.fd(), pipe[1], err.fd()}, sigpipe_default));
+        int const status = wait_for(start({ in.fd(), pipe[1], err.fd() }, sigpipe_default));
         ::close(pipe[1]);
         if (sigpipe_default) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << "wait status " << status;
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
+                << "wait status " << status;
             EXPECT_EQ(err.contents(), "");
         } else {
             EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
@@ -336,14 +344,13 @@ TEST(Output, ReaderGone)
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // The runs hand their own files to the program as descriptors 0, 1 and
     // 2; where this process was started without some of those, fill them,
     // so that no temporary file lands on one and is overwritten.
     int fd = 0;
-    while ((fd = ::open("/dev/null", O_RDWR)) >= 0 && fd < 3) {
-    }
+    while ((fd = ::open("/dev/null", O_RDWR)) >= 0 && fd < 3) { }
     if (fd >= 0) {
         ::close(fd);
     }
