@@ -12,16 +12,12 @@ int main()
     std::int32_t n = 0;
     std::cin >> n;
 
+    // The factors are 2k for k = 1 .. m - 1, multiplied in unsigned
+    // arithmetic: it wraps modulo 2^32, where signed overflow is undefined.
     std::int32_t const m = n / 2;
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
-    // The factors are 2k for k = 1 .. count. Unsigned arithmetic wraps modulo
-    // 2^32 by definition, where signed overflow would be undefined.
-    //
-    // A single running product makes each multiplication wait for the one
-    // before it. The product modulo 2^32 does not depend on the order of its
-    // factors, so they are spread over independent partial products, which
-    // the compiler keeps in flight at once in vector registers.
+    // Independent partial products let many multiplications run at once.
     constexpr std::uint32_t lanes = 64;
     std::array<std::uint32_t, lanes> q {};
     q.fill(1);
