@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <unistd.h>
 
 int main()
 {
@@ -11,20 +12,37 @@ int main()
     // out of range saturates to the nearest limit and no number at all gives 0.
     std::int32_t n = 0;
     std::cin >> n;
+    // End of input is not an error, but a read that failed is, even after
+    // some digits: the number may have been cut short.
+    if (std::ferror(stdin) != 0) {
+        (void)std::fprintf(stderr, "a: read error: %s\n", std::strerror(errno));
+        return 1;
+    }
 
     // The factors are 2k for k = 1 .. m - 1, multiplied in unsigned
     // arithmetic: it wraps modulo 2^32, where signed overflow is undefined.
     std::int32_t const m = n / 2;
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
-    // Independent partial products let many multiplications run at once.
-    constexpr std::uint32_t lanes = 64;
+    // The product does not depend on the order of its factors, so lane j
+    // takes every factor 2k with k = j + 1 modulo `lanes`. Each lane's next
+    // factor is kept and stepped by one addition; the lanes are independent,
+    // so the compiler can keep many vector multiplications in flight instead
+    // of each waiting for the last. 128 lanes fill eight 512-bit registers of
+    // products and eight of factors, which is what the widest vector units
+    // need to stay busy, and still fit the registers of narrower ones.
+    constexpr std::uint32_t lanes = 128;
     std::array<std::uint32_t, lanes> q {};
-    q.fill(1);
+    std::array<std::uint32_t, lanes> f {};
+    for (std::uint32_t j = 0; j < lanes; ++j) {
+        q[j] = 1;
+        f[j] = 2 * (j + 1);
+    }
     std::uint32_t k = 1;
     for (; count - (k - 1) >= lanes; k += lanes) {
         for (std::uint32_t j = 0; j < lanes; ++j) {
-            q[j] *= 2 * (k + j);
+            q[j] *= f[j];
+            f[j] += 2 * lanes;
         }
     }
     std::uint32_t p = 1;
@@ -35,8 +53,13 @@ int main()
         p *= x;
     }
 
-    // Output that never arrived must not pass for success.
-    if (std::printf("%d\n", static_cast<std::int32_t>(p)) < 0 || std::fflush(stdout) == EOF) {
+    // Output that never arrived must not pass for success. Some file systems
+    // report a failed write only when the file is closed, so the descriptor
+    // is closed here and that checked too. It is closed below the C stream,
+    // which stays open and empty: the stream library flushes it again at
+    // exit, which on a closed stream would be undefined.
+    if (std::printf("%d\n", static_cast<std::int32_t>(p)) < 0 || std::fflush(stdout) == EOF
+        || ::close(STDOUT_FILENO) != 0) {
         (void)std::fprintf(stderr, "a: write error: %s\n", std::strerror(errno));
         return 1;
     }

@@ -267,18 +267,41 @@ TEST(Input, OutOfRangeSaturates)
     });
 }
 
-TEST(Input, ClosedOrUnreadableStdinCountsAsZero)
+// A read that fails is no answer, even after some digits: nothing goes to
+// standard output, and the error is reported with status 1.
+TEST(Input, ReadErrorIsReportedWithStatusOne)
 {
-    expect_line(run_with_stdin(-1), "1");
-
     int const dir = ::open("/", O_RDONLY | O_CLOEXEC);
     int const write_only = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(dir, 0);
     ASSERT_GE(write_only, 0);
-    expect_line(run_with_stdin(dir), "1");
-    expect_line(run_with_stdin(write_only), "1");
-    ::close(dir);
-    ::close(write_only);
+    // Non-blocking pipes whose writer stays open: a read past what they
+    // hold fails at once instead of waiting.
+    std::array<int, 2> empty {};
+    std::array<int, 2> digits {};
+    ASSERT_EQ(::pipe2(empty.data(), O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(::pipe2(digits.data(), O_CLOEXEC | O_NONBLOCK), 0);
+    ASSERT_EQ(::write(digits[1], "12", 2), 2);
+
+    struct Source {
+        char const* name;
+        int fd; // -1: standard input closed
+        std::string error;
+    };
+    for (auto const& in : { Source { "closed", -1, "Bad file descriptor" },
+             Source { "a directory", dir, "Is a directory" },
+             Source { "opened write-only", write_only, "Bad file descriptor" },
+             Source { "empty pipe", empty[0], "Resource temporarily unavailable" },
+             Source { "pipe holding 12", digits[0], "Resource temporarily unavailable" } }) {
+        SCOPED_TRACE(in.name);
+        Result const r = run_with_stdin(in.fd);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "a: read error: " + in.error + "\n");
+        EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
+    }
+    for (int const fd : { dir, write_only, empty[0], empty[1], digits[0], digits[1] }) {
+        ::close(fd);
+    }
 }
 
 // The answer comes as soon as the number has ended, with the input still
