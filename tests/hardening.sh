@@ -1,7 +1,9 @@
 #!/bin/sh
-# Checks the ELF headers of a built executable: position independent, static
-# (no interpreter, no shared libraries), read-only relocations bound at start
-# (GNU_RELRO and BIND_NOW), and a stack that is not executable.
+# Checks in a built executable what the README claims of it: position
+# independent and static (no interpreter, no shared libraries), relocations
+# packed, read-only after start and bound then (GNU_RELRO and BIND_NOW), a
+# stack that is not executable, and in main the stack protector's check and
+# the fortified printf.
 set -eu
 exe=$1
 fail() {
@@ -12,13 +14,18 @@ fail() {
 header=$(readelf -hW "$exe")
 segments=$(readelf -lW "$exe")
 dynamic=$(readelf -dW "$exe")
+main=$(objdump -d --no-show-raw-insn "$exe" | awk '/^[0-9a-f]+ <main>:$/ { on = 1 } on && /^$/ { exit } on')
 
 echo "$header" | grep -Eq '^ *Type: *DYN ' || fail "not position independent"
 echo "$dynamic" | grep -Eq 'FLAGS_1\).*\<PIE\>' || fail "not marked PIE"
 ! echo "$segments" | grep -q 'INTERP' || fail "has a program interpreter"
 ! echo "$dynamic" | grep -q '(NEEDED)' || fail "needs a shared library"
+echo "$dynamic" | grep -Eq '\(RELR\)' || fail "relative relocations not packed"
 echo "$segments" | grep -Eq '^ *GNU_RELRO ' || fail "no GNU_RELRO segment"
 echo "$dynamic" | grep -Eq '\(FLAGS\).*\<BIND_NOW\>|\(FLAGS_1\).*\<NOW\>' || fail "no BIND_NOW"
 stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
 [ -n "$stack" ] || fail "no GNU_STACK segment"
 [ "$stack" = RW ] || fail "stack flags are $stack, not RW"
+[ -n "$main" ] || fail "no main in the symbol table"
+echo "$main" | grep -q 'call.*<__stack_chk_fail>' || fail "main has no stack protector"
+echo "$main" | grep -q 'call.*<_*printf_chk>' || fail "main's printf is not fortified"
