@@ -26,11 +26,11 @@ int main()
 
     // The product does not depend on the order of its factors, so lane j
     // takes every factor 2k with k = j + 1 modulo `lanes`. Each lane's next
-    // factor is kept and stepped by one addition; the lanes are independent,
-    // so the compiler can keep many vector multiplications in flight instead
-    // of each waiting for the last. 128 lanes fill eight 512-bit registers of
-    // products and eight of factors, which is what the widest vector units
-    // need to stay busy, and still fit the registers of narrower ones.
+    // factor is kept and stepped by one addition, not worked out again from
+    // k. The lanes are independent, so the compiler keeps many vector
+    // multiplications in flight instead of each waiting for the last: 128
+    // lanes are eight 512-bit vectors of products and eight of factors,
+    // enough to keep AVX-512's multipliers busy.
     constexpr std::uint32_t lanes = 128;
     std::array<std::uint32_t, lanes> q {};
     std::array<std::uint32_t, lanes> f {};

@@ -5,10 +5,11 @@
 // which a single vector addition steps on.
 //
 // Accumulators swept on this project's build machine (AVX-512, 32 vector
-// registers), n = 2147483647, median whole runs: 2 took 36 ms, 4 took
-// 20 ms, 6 took 17 ms, 8 to 14 all took 16 ms, within noise of each other,
-// and 16 took 23 ms, its 33 registers no longer fitting. Twelve it is.
-// Machines with 16 vector registers get 6, the most that fit there.
+// registers), n = 2147483647, whole runs started through sh: 2 took 36 ms,
+// 4 took 20 ms, 6 took 17 ms, 8 to 14 all took 16 ms, within noise of each
+// other, and 16 took 23 ms, its 33 registers no longer fitting. Twelve it
+// is. Machines with 16 vector registers get 6, which fit there with their
+// factors and the step.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
