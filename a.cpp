@@ -1,23 +1,37 @@
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
-#include <unistd.h>
 
 int main()
 {
-    // Unlike scanf's %d, stream extraction is defined for all input: a number
-    // out of range saturates to the nearest limit and no number at all gives 0.
-    std::int32_t n = 0;
-    std::cin >> n;
+    // Read by hand: scanf's %d is undefined for a number beyond int, and
+    // std::from_chars needs the whole number in memory, however long it is.
+    // Here a number out of range saturates to the nearest limit, in
+    // constant memory, and no digit after the optional sign gives 0.
+    int c = std::getchar();
+    while (c == ' ' || (c >= '\t' && c <= '\r')) {
+        c = std::getchar();
+    }
+    bool const negative = c == '-';
+    if (c == '-' || c == '+') {
+        c = std::getchar();
+    }
+    std::uint64_t const limit = negative ? 2147483648U : 2147483647U;
+    std::uint64_t u = 0;
+    for (; c >= '0' && c <= '9'; c = std::getchar()) {
+        u = std::min(u * 10 + static_cast<std::uint64_t>(c - '0'), limit);
+    }
     // End of input is not an error, but a read that failed is, even after
     // some digits: the number may have been cut short.
     if (std::ferror(stdin) != 0) {
         (void)std::fprintf(stderr, "a: read error: %s\n", std::strerror(errno));
         return 1;
     }
+    auto const n = static_cast<std::int32_t>(
+        negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u));
 
     // The factors are 2k for k = 1 .. m - 1, multiplied in unsigned
     // arithmetic: it wraps modulo 2^32, where signed overflow is undefined.
@@ -28,10 +42,15 @@ int main()
     // takes every factor 2k with k = j + 1 modulo `lanes`. Each lane's next
     // factor is kept and stepped by one addition, not worked out again from
     // k. The lanes are independent, so the compiler keeps many vector
-    // multiplications in flight instead of each waiting for the last: 128
-    // lanes are eight 512-bit vectors of products and eight of factors,
-    // enough to keep AVX-512's multipliers busy.
+    // multiplications in flight instead of each waiting for the last. With
+    // AVX-512's 32 vector registers, 128 lanes are eight 512-bit vectors of
+    // products and eight of factors (64 to 256 ran alike); with 16 registers,
+    // 32 lanes ran fastest of 16 to 128.
+#if defined(__AVX512F__)
     constexpr std::uint32_t lanes = 128;
+#else
+    constexpr std::uint32_t lanes = 32;
+#endif
     std::array<std::uint32_t, lanes> q {};
     std::array<std::uint32_t, lanes> f {};
     for (std::uint32_t j = 0; j < lanes; ++j) {
@@ -54,12 +73,9 @@ int main()
     }
 
     // Output that never arrived must not pass for success. Some file systems
-    // report a failed write only when the file is closed, so the descriptor
-    // is closed here and that checked too. It is closed below the C stream,
-    // which stays open and empty: the stream library flushes it again at
-    // exit, which on a closed stream would be undefined.
-    if (std::printf("%d\n", static_cast<std::int32_t>(p)) < 0 || std::fflush(stdout) == EOF
-        || ::close(STDOUT_FILENO) != 0) {
+    // report a failed write only when the file is closed, so standard output
+    // is closed here and that checked too.
+    if (std::printf("%d\n", static_cast<std::int32_t>(p)) < 0 || std::fclose(stdout) != 0) {
         (void)std::fprintf(stderr, "a: write error: %s\n", std::strerror(errno));
         return 1;
     }

@@ -2,12 +2,15 @@
 // product, so that every multiplication waits for the one before it.
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 
 int main()
 {
     std::int32_t n = 0;
-    std::cin >> n;
+    // The benchmark's inputs are plain numbers in range, so scanf serves and
+    // the program starts as cheaply as a.
+    if (std::scanf("%d", &n) != 1) { // NOLINT(cert-err34-c)
+        return 1;
+    }
     std::int32_t const m = n / 2;
     std::uint32_t p = 1;
     for (std::int32_t i = 2; i <= m; ++i) {

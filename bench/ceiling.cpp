@@ -1,31 +1,16 @@
 // The ceiling for the benchmarks: the same multiplications as a, written
-// with GNU vector types as wide as the building machine's vector registers,
+// with GNU vector types of CEILING_BYTES bytes, CEILING_ACCUMULATORS of them,
 // so that nothing is left to the compiler's vectoriser. Each accumulator
-// holds one register of partial products and one of the next factors,
-// which a single vector addition steps on.
-//
-// Accumulators swept on this project's build machine (AVX-512, 32 vector
-// registers), n = 2147483647, whole runs started through sh: 2 took 36 ms,
-// 4 took 20 ms, 6 took 17 ms, 8 to 14 all took 16 ms, within noise of each
-// other, and 16 took 23 ms, its 33 registers no longer fitting. Twelve it
-// is. Machines with 16 vector registers get 6, which fit there with their
-// factors and the step.
+// holds one vector of partial products and one of the next factors, which a
+// single vector addition steps on. The build makes one program for each
+// width and count worth trying, and bench/run takes the fastest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <iostream>
 
 namespace {
-#if defined(__AVX512F__)
-constexpr std::size_t bytes = 64;
-constexpr std::size_t accumulators = 12;
-#elif defined(__AVX__)
-constexpr std::size_t bytes = 32;
-constexpr std::size_t accumulators = 6;
-#else
-constexpr std::size_t bytes = 16;
-constexpr std::size_t accumulators = 6;
-#endif
+constexpr std::size_t bytes = CEILING_BYTES;
+constexpr std::size_t accumulators = CEILING_ACCUMULATORS;
 using vec = std::uint32_t __attribute__((vector_size(bytes)));
 constexpr std::uint32_t width = bytes / sizeof(std::uint32_t);
 constexpr std::uint32_t lanes = accumulators * width;
@@ -34,7 +19,11 @@ constexpr std::uint32_t lanes = accumulators * width;
 int main()
 {
     std::int32_t n = 0;
-    std::cin >> n;
+    // The benchmark's inputs are plain numbers in range, so scanf serves and
+    // the program starts as cheaply as a.
+    if (std::scanf("%d", &n) != 1) { // NOLINT(cert-err34-c)
+        return 1;
+    }
     std::int32_t const m = n / 2;
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 

@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -267,6 +268,20 @@ TEST(Input, OutOfRangeSaturates)
     });
 }
 
+// Where a reader that keeps its own count could slip: the last value on
+// each side of either limit, after leading zeros, and a number whose value
+// only wraps past 2^64 (2^64 + 8 would read as 8).
+TEST(Input, SaturatesExactlyAtTheLimits)
+{
+    expect_lines({
+        { "0002147483647", "0" },
+        { "0002147483648", "0" },
+        { "-0002147483648", "1" },
+        { "-0002147483649", "1" },
+        { "18446744073709551624", "0" },
+    });
+}
+
 // A read that fails is no answer, even after some digits: nothing goes to
 // standard output, and the error is reported with status 1.
 TEST(Input, ReadErrorIsReportedWithStatusOne)
@@ -315,6 +330,27 @@ TEST(Input, DoesNotWaitForMoreInput)
     ::close(pipe[0]);
     ::close(pipe[1]);
     expect_line(r, "48");
+}
+
+// A number cut in two by a writer that pauses is read whole: the second
+// piece is written only once the program has taken the first from the pipe.
+TEST(Input, NumberInTwoPiecesIsReadWhole)
+{
+    std::array<int, 2> pipe {};
+    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
+    Temp const out;
+    Temp const err;
+    pid_t const pid = start({ pipe[0], out.fd(), err.fd() });
+    ASSERT_EQ(::write(pipe[1], "1", 1), 1);
+    int left = 1;
+    while (::ioctl(pipe[0], FIONREAD, &left) == 0 && left > 0) {
+        ::usleep(1000);
+    }
+    ASSERT_EQ(::write(pipe[1], "2\n", 2), 2);
+    int const status = wait_for(pid);
+    ::close(pipe[0]);
+    ::close(pipe[1]);
+    expect_line({ out.contents(), err.contents(), status }, "3840");
 }
 
 TEST(Output, FailedWriteIsReportedWithStatusOne)
