@@ -44,12 +44,13 @@ int main()
     // k. The lanes are independent, so the compiler keeps many vector
     // multiplications in flight instead of each waiting for the last. With
     // AVX-512's 32 vector registers, 128 lanes are eight 512-bit vectors of
-    // products and eight of factors (64 to 256 ran alike); with 16 registers,
-    // 32 lanes ran fastest of 16 to 128.
+    // products and eight of factors (64 to 256 ran alike). With 16
+    // registers, 48 lanes are six 256-bit vectors of each with AVX2, faster
+    // there than 32 or 64; with SSE2 alone, 24 to 64 ran alike.
 #if defined(__AVX512F__)
     constexpr std::uint32_t lanes = 128;
 #else
-    constexpr std::uint32_t lanes = 32;
+    constexpr std::uint32_t lanes = 48;
 #endif
     std::array<std::uint32_t, lanes> q {};
     std::array<std::uint32_t, lanes> f {};

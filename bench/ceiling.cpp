@@ -2,8 +2,11 @@
 // with GNU vector types of CEILING_BYTES bytes, CEILING_ACCUMULATORS of them,
 // so that nothing is left to the compiler's vectoriser. Each accumulator
 // holds one vector of partial products and one of the next factors, which a
-// single vector addition steps on. The build makes one program for each
-// width and count worth trying, and bench/run takes the fastest.
+// single vector addition steps on. Each step multiplies the factors by the
+// ones a round later before they join the partial products, so that only
+// every other multiplication waits for the one before it. The build makes
+// one program for each width and count worth trying; bench/run takes the
+// fastest.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -36,10 +39,10 @@ int main()
         }
     }
     std::uint32_t k = 1;
-    for (; count - (k - 1) >= lanes; k += lanes) {
+    for (; count - (k - 1) >= 2 * lanes; k += 2 * lanes) {
         for (std::uint32_t i = 0; i < accumulators; ++i) {
-            q[i] *= f[i];
-            f[i] += 2 * lanes;
+            q[i] *= f[i] * (f[i] + 2 * lanes);
+            f[i] += 4 * lanes;
         }
     }
     std::uint32_t p = 1;
