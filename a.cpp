@@ -4,24 +4,27 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <emmintrin.h>
 
 int main()
 {
     // Read by hand: scanf's %d is undefined for a number beyond int, and
     // std::from_chars needs the whole number in memory, however long it is.
     // Here a number out of range saturates to the nearest limit, in
-    // constant memory, and no digit after the optional sign gives 0.
-    int c = std::getchar();
+    // constant memory, and no digit after the optional sign gives 0. The
+    // program has one thread, so the bytes are taken without locking the
+    // stream for each.
+    int c = getchar_unlocked();
     while (c == ' ' || (c >= '\t' && c <= '\r')) {
-        c = std::getchar();
+        c = getchar_unlocked();
     }
     bool const negative = c == '-';
     if (c == '-' || c == '+') {
-        c = std::getchar();
+        c = getchar_unlocked();
     }
     std::uint64_t const limit = negative ? 2147483648U : 2147483647U;
     std::uint64_t u = 0;
-    for (; c >= '0' && c <= '9'; c = std::getchar()) {
+    for (; c >= '0' && c <= '9'; c = getchar_unlocked()) {
         u = std::min(u * 10 + static_cast<std::uint64_t>(c - '0'), limit);
     }
     // End of input is not an error, but a read that failed is, even after
@@ -42,35 +45,70 @@ int main()
     // takes every factor 2k with k = j + 1 modulo `lanes`. Each lane's next
     // factor is kept and stepped by one addition, not worked out again from
     // k. The lanes are independent, so the compiler keeps many vector
-    // multiplications in flight instead of each waiting for the last. With
-    // AVX-512's 32 vector registers, 128 lanes are eight 512-bit vectors of
-    // products and eight of factors (64 to 256 ran alike). With 16
-    // registers, 48 lanes are six 256-bit vectors of each with AVX2, faster
-    // there than 32 or 64; with SSE2 alone, 24 to 64 ran alike.
-#if defined(__AVX512F__)
+    // multiplications in flight instead of each waiting for the last. The
+    // lanes fill most of the vector registers without spilling: with
+    // AVX-512, eight 512-bit vectors of products and eight of factors out of
+    // 32 registers; with AVX2, six 256-bit vectors of each out of 16; with
+    // SSE4.1, six 128-bit vectors of each. SSE2 alone has no 32-bit lane
+    // multiply, so there each lane keeps its product in the low half of a
+    // 64-bit slot: one pmuludq multiplies two lanes, the high halves it makes
+    // are never read, and seven vectors of each fill 14 of the 16 registers.
+    //
+    // All m - 1 multiplications are made, even once the product is 0, in
+    // this one function, with nothing allocated: a run's time depends on n
+    // alone, and only a benchmark would see a shortcut here.
+#if defined(A_LANES)
+    constexpr std::uint32_t lanes = A_LANES; // fewer, for the tests alone
+#elif defined(__AVX512F__)
     constexpr std::uint32_t lanes = 128;
-#else
+#elif defined(__AVX2__)
     constexpr std::uint32_t lanes = 48;
+#elif defined(__SSE4_1__)
+    constexpr std::uint32_t lanes = 24;
+#else
+    constexpr std::uint32_t lanes = 14;
 #endif
+    std::uint32_t k = 1;
+    std::uint32_t p = 1;
+#if defined(__SSE4_1__)
     std::array<std::uint32_t, lanes> q {};
     std::array<std::uint32_t, lanes> f {};
     for (std::uint32_t j = 0; j < lanes; ++j) {
         q[j] = 1;
         f[j] = 2 * (j + 1);
     }
-    std::uint32_t k = 1;
     for (; count - (k - 1) >= lanes; k += lanes) {
         for (std::uint32_t j = 0; j < lanes; ++j) {
             q[j] *= f[j];
             f[j] += 2 * lanes;
         }
     }
-    std::uint32_t p = 1;
-    for (; k <= count; ++k) {
-        p *= 2 * k;
-    }
     for (std::uint32_t const x : q) {
         p *= x;
+    }
+#else
+    static_assert(lanes % 2 == 0, "two lanes to a vector");
+    constexpr std::uint32_t vectors = lanes / 2;
+    __m128i q[vectors]; // NOLINT(*-avoid-c-arrays): std::array drops a vector's alignment
+    __m128i f[vectors]; // NOLINT(*-avoid-c-arrays)
+    for (std::uint32_t i = 0; i < vectors; ++i) {
+        q[i] = _mm_set1_epi64x(1);
+        f[i] = _mm_set_epi64x(4 * i + 4, 4 * i + 2);
+    }
+    __m128i const step = _mm_set1_epi64x(2LL * lanes);
+    for (; count - (k - 1) >= lanes; k += lanes) {
+        for (std::uint32_t i = 0; i < vectors; ++i) {
+            q[i] = _mm_mul_epu32(q[i], f[i]);
+            f[i] = _mm_add_epi64(f[i], step);
+        }
+    }
+    for (__m128i const x : q) {
+        p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
+        p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
+    }
+#endif
+    for (; k <= count; ++k) {
+        p *= 2 * k;
     }
 
     // Output that never arrived must not pass for success. Some file systems

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <ostream>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
@@ -56,10 +57,10 @@ private:
     std::FILE* file_;
 };
 
-// Starts the program with the given descriptors as its standard input,
-// output and error (-1 leaves that one closed), and SIGPIPE at its default
-// or, where the caller ignores it, ignored.
-pid_t start(std::array<int, 3> const& fds, bool sigpipe_default = true)
+// Starts the program at `path` with the given descriptors as its standard
+// input, output and error (-1 leaves that one closed), and SIGPIPE at its
+// default or, where the caller ignores it, ignored.
+pid_t start(std::array<int, 3> const& fds, bool sigpipe_default = true, std::string path = A_PATH)
 {
     posix_spawn_file_actions_t actions {};
     posix_spawn_file_actions_init(&actions);
@@ -81,7 +82,6 @@ pid_t start(std::array<int, 3> const& fds, bool sigpipe_default = true)
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
 
-    std::string path = A_PATH;
     std::array<char*, 2> argv { path.data(), nullptr };
     pid_t pid = 0;
     int const rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
@@ -109,18 +109,18 @@ struct Result {
 };
 
 // Runs the program with `in` as standard input (-1: closed).
-Result run_with_stdin(int in)
+Result run_with_stdin(int in, std::string const& path = A_PATH)
 {
     Temp const out;
     Temp const err;
-    int const status = wait_for(start({ in, out.fd(), err.fd() }));
+    int const status = wait_for(start({ in, out.fd(), err.fd() }, true, path));
     return { out.contents(), err.contents(), status };
 }
 
-Result run(std::string_view input)
+Result run(std::string_view input, std::string const& path = A_PATH)
 {
     Temp const in(input);
-    return run_with_stdin(in.fd());
+    return run_with_stdin(in.fd(), path);
 }
 
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -200,21 +200,63 @@ TEST(Product, KnownValuesIncludingWrapAndWorstCase)
     });
 }
 
-TEST(Product, AgreesWithClosedForm)
+void expect_closed_form(std::vector<std::int64_t> const& ns, std::string const& path = A_PATH)
 {
-    std::vector<std::int64_t> ns;
-    for (std::int64_t n = -100; n <= 300; ++n) {
-        ns.push_back(n);
-    }
-    // Around the sizes where the partial products fill up and run over.
-    for (std::int64_t const n :
-        { 128, 129, 130, 131, 132, 133, 257, 258, 259, 260, 261, 65535, 1000001 }) {
-        ns.push_back(n);
-    }
-    ns.push_back(INT_MIN + 1);
     for (std::int64_t const n : ns) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        expect_line(run(std::to_string(n) + "\n"), std::to_string(closed_form(n)));
+        expect_line(run(std::to_string(n) + "\n", path), std::to_string(closed_form(n)));
+    }
+}
+
+struct Range {
+    std::int64_t first;
+    std::int64_t last;
+};
+
+// How CTest names each part of a sweep.
+void PrintTo(Range const& r, std::ostream* os) { *os << r.first << ".." << r.last; }
+
+std::vector<std::int64_t> all_of(Range r)
+{
+    std::vector<std::int64_t> ns;
+    for (std::int64_t n = r.first; n <= r.last; ++n) {
+        ns.push_back(n);
+    }
+    return ns;
+}
+
+// Every n from -100 to 300, in parts that CTest can run side by side.
+class Sweep : public testing::TestWithParam<Range> { };
+
+TEST_P(Sweep, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam())); }
+
+INSTANTIATE_TEST_SUITE_P(Product, Sweep,
+    testing::Values(Range { -100, 0 }, Range { 1, 100 }, Range { 101, 200 }, Range { 201, 300 }));
+
+// Each build's lane loop (14, 24, 48 or 128 lanes) running a hundred rounds
+// with no factor left over and with the most, large inputs, and the lowest.
+TEST(Product, AgreesWithClosedFormBeyondTheSweep)
+{
+    std::vector<std::int64_t> ns { 65535, 1000001, INT_MIN + 1 };
+    for (std::int64_t const lanes : { 14, 24, 48, 128 }) {
+        ns.push_back(200 * lanes + 2);
+        ns.push_back(202 * lanes + 1);
+    }
+    expect_closed_form(ns);
+}
+
+// The same program built with 4 lanes, as it is and with only SSE2, where
+// the lane loop, its tail and the combining of the lanes give answers
+// that are not 0.
+TEST(Product, FourLanesAgreeWithClosedForm)
+{
+    std::vector<std::string> paths { A_LANES_PATH };
+#if defined(A_LANES_SSE2_PATH)
+    paths.emplace_back(A_LANES_SSE2_PATH);
+#endif
+    for (std::string const& path : paths) {
+        SCOPED_TRACE(path);
+        expect_closed_form(all_of({ -2, 40 }), path);
     }
 }
 
