@@ -41,22 +41,19 @@ int main()
     std::int32_t const m = n / 2;
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
-    // The product does not depend on the order of its factors, so lane j
-    // takes every factor 2k with k = j + 1 modulo `lanes`. Each lane's next
-    // factor is kept and stepped by one addition, not worked out again from
-    // k. The lanes are independent, so the compiler keeps many vector
-    // multiplications in flight instead of each waiting for the last. The
-    // lanes fill most of the vector registers without spilling: with
-    // AVX-512, eight 512-bit vectors of products and eight of factors out of
-    // 32 registers; with AVX2, six 256-bit vectors of each out of 16; with
-    // SSE4.1, six 128-bit vectors of each. SSE2 alone has no 32-bit lane
-    // multiply, so there each lane keeps its product in the low half of a
-    // 64-bit slot: one pmuludq multiplies two lanes, the high halves it makes
-    // are never read, and seven vectors of each fill 14 of the 16 registers.
+    // The product does not depend on the order of its factors, so the
+    // factors are dealt out to independent lanes: with L lanes, lane j takes
+    // every factor 2k with k = j + 1 modulo L. Each lane's next factor is
+    // kept and stepped by one addition, not worked out again from k. The
+    // lanes keep many vector multiplications in flight instead of each
+    // waiting for the last, and fill most of the vector registers without
+    // spilling: with AVX-512, eight 512-bit vectors of products and eight of
+    // factors out of 32 registers; with AVX2, six 256-bit vectors of each out
+    // of 16; with SSE4.1, six 128-bit vectors of each.
     //
-    // All m - 1 multiplications are made, even once the product is 0, in
-    // this one function, with nothing allocated: a run's time depends on n
-    // alone, and only a benchmark would see a shortcut here.
+    // All m - 1 multiplications are made, even once the product is 0, here
+    // in main, with no table of answers and nothing allocated: a run's time
+    // depends on n alone, and only a benchmark would see a shortcut.
 #if defined(A_LANES)
     constexpr std::uint32_t lanes = A_LANES; // fewer, for the tests alone
 #elif defined(__AVX512F__)
@@ -68,46 +65,72 @@ int main()
 #else
     constexpr std::uint32_t lanes = 14;
 #endif
-    std::uint32_t k = 1;
     std::uint32_t p = 1;
 #if defined(__SSE4_1__)
+    constexpr std::uint32_t all = lanes;
     std::array<std::uint32_t, lanes> q {};
     std::array<std::uint32_t, lanes> f {};
     for (std::uint32_t j = 0; j < lanes; ++j) {
         q[j] = 1;
         f[j] = 2 * (j + 1);
     }
-    for (; count - (k - 1) >= lanes; k += lanes) {
+    for (std::uint32_t round = count / all; round > 0; --round) {
         for (std::uint32_t j = 0; j < lanes; ++j) {
             q[j] *= f[j];
-            f[j] += 2 * lanes;
+            f[j] += 2 * all;
         }
     }
     for (std::uint32_t const x : q) {
         p *= x;
     }
 #else
+    // SSE2 alone has no 32-bit lane multiply. Here each vector lane keeps its
+    // product in the low half of a 64-bit slot: one pmuludq multiplies two
+    // lanes, the high halves it makes are never read, and seven vectors of
+    // products and seven of factors fill 14 of the 16 registers. Four more
+    // lanes are plain integers, for the scalar multiplier, which works
+    // beside the vector one.
     static_assert(lanes % 2 == 0, "two lanes to a vector");
     constexpr std::uint32_t vectors = lanes / 2;
+#if defined(A_SCALARS)
+    constexpr std::uint32_t scalars = A_SCALARS; // fewer, for the tests alone
+#else
+    constexpr std::uint32_t scalars = 4;
+#endif
+    constexpr std::uint32_t all = lanes + scalars;
     __m128i q[vectors]; // NOLINT(*-avoid-c-arrays): std::array drops a vector's alignment
     __m128i f[vectors]; // NOLINT(*-avoid-c-arrays)
     for (std::uint32_t i = 0; i < vectors; ++i) {
         q[i] = _mm_set1_epi64x(1);
         f[i] = _mm_set_epi64x(4 * i + 4, 4 * i + 2);
     }
-    __m128i const step = _mm_set1_epi64x(2LL * lanes);
-    for (; count - (k - 1) >= lanes; k += lanes) {
+    std::array<std::uint32_t, scalars> qs {};
+    std::array<std::uint32_t, scalars> fs {};
+    for (std::uint32_t j = 0; j < scalars; ++j) {
+        qs[j] = 1;
+        fs[j] = 2 * (lanes + j + 1);
+    }
+    __m128i const step = _mm_set1_epi64x(2LL * all);
+    for (std::uint32_t round = count / all; round > 0; --round) {
         for (std::uint32_t i = 0; i < vectors; ++i) {
             q[i] = _mm_mul_epu32(q[i], f[i]);
             f[i] = _mm_add_epi64(f[i], step);
+        }
+        for (std::uint32_t j = 0; j < scalars; ++j) {
+            qs[j] *= fs[j];
+            fs[j] += 2 * all;
         }
     }
     for (__m128i const x : q) {
         p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
         p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
     }
+    for (std::uint32_t const x : qs) {
+        p *= x;
+    }
 #endif
-    for (; k <= count; ++k) {
+    // The factors left over after the last whole round.
+    for (std::uint32_t k = count / all * all + 1; k <= count; ++k) {
         p *= 2 * k;
     }
 

@@ -1,22 +1,19 @@
 // The limit for the benchmarks: as many 32-bit multiplications as a makes
 // for the same n, and nothing else. They are made in independent chains,
-// each multiplied again and again by one vector held in a register, so
-// that no factor is stepped and nothing is loaded; with enough chains the
-// multiplier never waits for a result. The vectors are the widest the
-// target multiplies 32-bit lanes in; with SSE2 alone, which has no such
-// multiply, each pmuludq multiplies the low halves of two 64-bit slots,
-// the most that level can do.
+// each multiplied again and again by one value held in a register, so that
+// no factor is stepped and nothing is loaded; with enough chains the
+// multipliers never wait for a result. Most chains are vectors, the widest
+// the target multiplies 32-bit lanes in (with SSE2 alone, which has no such
+// multiply, pmuludq on the low halves of two 64-bit slots); a few are plain
+// integers, for the scalar multiplier, which works beside the vector one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <emmintrin.h>
 
 namespace {
-#if defined(LIMIT_CHAINS)
-constexpr std::uint32_t chains = LIMIT_CHAINS;
-#else
 constexpr std::uint32_t chains = 12;
-#endif
+constexpr std::uint32_t scalars = 4; // s0 to s3 below
 #if defined(__SSE4_1__)
 #if defined(__AVX512F__)
 constexpr std::size_t bytes = 64;
@@ -52,18 +49,31 @@ int main()
     std::int32_t const m = n / 2;
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
-    // The multiplier comes from n, so that the compiler cannot fold it.
+    // The multipliers come from n, so that the compiler cannot fold them.
     vec const v = broadcast(static_cast<std::uint32_t>(n) | 1U);
+    std::uint64_t const w = static_cast<std::uint32_t>(n) | 1U;
     vec q[chains]; // NOLINT(*-avoid-c-arrays): vectors, not std::array
     for (std::uint32_t i = 0; i < chains; ++i) {
         q[i] = broadcast(i + 3);
     }
-    for (std::uint32_t r = count / (chains * width); r > 0; --r) {
+    std::uint64_t s0 = 3;
+    std::uint64_t s1 = 4;
+    std::uint64_t s2 = 5;
+    std::uint64_t s3 = 6;
+    for (std::uint32_t r = count / (chains * width + scalars); r > 0; --r) {
         for (vec& x : q) {
             x = multiply(x, v);
         }
+        s0 *= w;
+        s1 *= w;
+        s2 *= w;
+        s3 *= w;
+        // Each scalar chain stays in a general register, so that the
+        // compiler cannot make the four one more vector.
+        __asm__("" : "+r"(s0), "+r"(s1), "+r"(s2), "+r"(s3));
     }
     std::uint32_t p = 1;
+    p = static_cast<std::uint32_t>(s0 * s1 * s2 * s3);
     for (vec const& x : q) {
         for (std::uint32_t j = 0; j < width; ++j) {
             p *= lane(x, j);

@@ -233,21 +233,23 @@ TEST_P(Sweep, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam())); }
 INSTANTIATE_TEST_SUITE_P(Product, Sweep,
     testing::Values(Range { -100, 0 }, Range { 1, 100 }, Range { 101, 200 }, Range { 201, 300 }));
 
-// Each build's lane loop (14, 24, 48 or 128 lanes) running a hundred rounds
-// with no factor left over and with the most, large inputs, and the lowest.
+// Each build's lane loop (18, 24, 48 or 128 lanes to a round) running a
+// hundred rounds with no factor left over and with the most; large inputs;
+// and the lowest.
 TEST(Product, AgreesWithClosedFormBeyondTheSweep)
 {
     std::vector<std::int64_t> ns { 65535, 1000001, INT_MIN + 1 };
-    for (std::int64_t const lanes : { 14, 24, 48, 128 }) {
+    for (std::int64_t const lanes : { 18, 24, 48, 128 }) {
         ns.push_back(200 * lanes + 2);
         ns.push_back(202 * lanes + 1);
     }
     expect_closed_form(ns);
 }
 
-// The same program built with 4 lanes, as it is and with only SSE2, where
-// the lane loop, its tail and the combining of the lanes give answers
-// that are not 0.
+// The same program built with 4 lanes (and 2 scalar lanes beside them
+// where SSE2 alone is used), as a is built and, for a build with SSE4.1,
+// once more without it: here the lane loop runs more than once, and it, its
+// tail and the combining of the lanes give answers that are not 0.
 TEST(Product, FourLanesAgreeWithClosedForm)
 {
     std::vector<std::string> paths { A_LANES_PATH };
