@@ -13,7 +13,7 @@
 
 namespace {
 constexpr std::uint32_t chains = 12;
-constexpr std::uint32_t scalars = 4; // s0 to s3 below
+constexpr std::uint32_t scalars = 6; // s0 to s5 below
 #if defined(__SSE4_1__)
 #if defined(__AVX512F__)
 constexpr std::size_t bytes = 64;
@@ -60,6 +60,8 @@ int main()
     std::uint64_t s1 = 4;
     std::uint64_t s2 = 5;
     std::uint64_t s3 = 6;
+    std::uint64_t s4 = 7;
+    std::uint64_t s5 = 8;
     for (std::uint32_t r = count / (chains * width + scalars); r > 0; --r) {
         for (vec& x : q) {
             x = multiply(x, v);
@@ -68,12 +70,13 @@ int main()
         s1 *= w;
         s2 *= w;
         s3 *= w;
+        s4 *= w;
+        s5 *= w;
         // Each scalar chain stays in a general register, so that the
-        // compiler cannot make the four one more vector.
-        __asm__("" : "+r"(s0), "+r"(s1), "+r"(s2), "+r"(s3));
+        // compiler cannot make them more vectors.
+        __asm__("" : "+r"(s0), "+r"(s1), "+r"(s2), "+r"(s3), "+r"(s4), "+r"(s5));
     }
-    std::uint32_t p = 1;
-    p = static_cast<std::uint32_t>(s0 * s1 * s2 * s3);
+    auto p = static_cast<std::uint32_t>(s0 * s1 * s2 * s3 * s4 * s5);
     for (vec const& x : q) {
         for (std::uint32_t j = 0; j < width; ++j) {
             p *= lane(x, j);

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Checks in a built executable what the README claims of it: position
+# Checks the hardening that shows in a built executable: position
 # independent and static (no interpreter, no shared libraries), relocations
 # packed, read-only after start and bound then (GNU_RELRO and BIND_NOW), a
 # stack that is not executable, and in main the stack protector's check and
-# the fortified printf.
+# the fortified printf. The fortify level and -fstack-clash-protection leave
+# no mark that this could check in main.
 set -eu
 exe=$1
 fail() {
