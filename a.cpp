@@ -42,83 +42,89 @@ int main()
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
     // The product does not depend on the order of its factors, so the
-    // factors are dealt out to independent lanes: with L lanes, lane j takes
-    // every factor 2k with k = j + 1 modulo L. Each lane's next factor is
-    // kept and stepped by one addition, not worked out again from k. The
-    // lanes keep many vector multiplications in flight instead of each
-    // waiting for the last, and fill most of the vector registers without
-    // spilling: with AVX-512, eight 512-bit vectors of products and eight of
-    // factors out of 32 registers; with AVX2, six 256-bit vectors of each out
-    // of 16; with SSE4.1, six 128-bit vectors of each.
+    // factors are dealt out to independent lanes that keep many
+    // multiplications in flight instead of each waiting for the last. With
+    // `stride` lanes, lane number j (1 .. stride) takes the factors 2k for
+    // k = j, j + stride, j + 2 stride, ...; each lane's next factor is kept
+    // and stepped by one addition. Whole rounds of the lanes, then the tail
+    // after the last whole round, must cover k = 1 .. count exactly once.
     //
     // All m - 1 multiplications are made, even once the product is 0, here
-    // in main, with no table of answers and nothing allocated: a run's time
-    // depends on n alone, and only a benchmark would see a shortcut.
-#if defined(A_LANES)
-    constexpr std::uint32_t lanes = A_LANES; // fewer, for the tests alone
-#elif defined(__AVX512F__)
-    constexpr std::uint32_t lanes = 128;
-#elif defined(__AVX2__)
-    constexpr std::uint32_t lanes = 48;
-#elif defined(__SSE4_1__)
-    constexpr std::uint32_t lanes = 24;
-#else
-    constexpr std::uint32_t lanes = 14;
-#endif
+    // in main, with no table of answers and nothing allocated: the time of
+    // the work depends on n alone, and only a benchmark would see a shortcut.
     std::uint32_t p = 1;
 #if defined(__SSE4_1__)
-    constexpr std::uint32_t all = lanes;
-    std::array<std::uint32_t, lanes> q {};
-    std::array<std::uint32_t, lanes> f {};
-    for (std::uint32_t j = 0; j < lanes; ++j) {
+    // Plain 32-bit lanes, which the compiler puts in vectors. Each count was
+    // the fastest measured for its level (bench/README.md); the comments say
+    // how many registers the loop then holds.
+#if defined(A_LANES)
+    constexpr std::uint32_t stride = A_LANES; // fewer, for the tests alone
+#elif defined(__AVX512F__)
+    constexpr std::uint32_t stride = 128; // 8 zmm of products, 8 of factors, of 32
+#elif defined(__AVX2__)
+    constexpr std::uint32_t stride = 48; // 6 ymm of products, 6 of factors, of 16
+#else
+    constexpr std::uint32_t stride = 24; // 6 xmm of products, 6 of factors, of 16
+#endif
+    std::array<std::uint32_t, stride> q {};
+    std::array<std::uint32_t, stride> f {};
+    for (std::uint32_t j = 0; j < stride; ++j) {
         q[j] = 1;
         f[j] = 2 * (j + 1);
     }
-    for (std::uint32_t round = count / all; round > 0; --round) {
-        for (std::uint32_t j = 0; j < lanes; ++j) {
+    for (std::uint32_t round = count / stride; round > 0; --round) {
+        for (std::uint32_t j = 0; j < stride; ++j) {
             q[j] *= f[j];
-            f[j] += 2 * all;
+            f[j] += 2 * stride;
         }
     }
     for (std::uint32_t const x : q) {
         p *= x;
     }
 #else
-    // SSE2 alone has no 32-bit lane multiply. Here each vector lane keeps its
+    // SSE2 alone has no 32-bit lane multiply. Each vector lane keeps its
     // product in the low half of a 64-bit slot: one pmuludq multiplies two
-    // lanes, the high halves it makes are never read, and seven vectors of
-    // products and seven of factors fill 14 of the 16 registers. Four more
-    // lanes are plain integers, for the scalar multiplier, which works
-    // beside the vector one.
-    static_assert(lanes % 2 == 0, "two lanes to a vector");
-    constexpr std::uint32_t vectors = lanes / 2;
+    // lanes, and the high halves it makes are never read. Vector i holds
+    // lane 2i + 1 in its low slot and lane 2i + 2 in its high one; the scalar
+    // lanes, plain integers for the scalar multiplier that works beside the
+    // vector one, are the lanes after them. The loop holds the products, the
+    // factors and the step in 15 of the 16 xmm registers: anything added to
+    // it spills.
+#if defined(A_LANES)
+    static_assert(A_LANES % 2 == 0, "two lanes to a vector");
+    constexpr std::uint32_t vectors = A_LANES / 2; // fewer, for the tests alone
+#else
+    constexpr std::uint32_t vectors = 7;
+#endif
 #if defined(A_SCALARS)
     constexpr std::uint32_t scalars = A_SCALARS; // fewer, for the tests alone
 #else
+    // A compromise between vendors: see bench/README.md.
     constexpr std::uint32_t scalars = 4;
 #endif
-    constexpr std::uint32_t all = lanes + scalars;
-    __m128i q[vectors]; // NOLINT(*-avoid-c-arrays): std::array drops a vector's alignment
+    constexpr std::uint32_t stride = 2 * vectors + scalars;
+    __m128i q[vectors]; // NOLINT(*-avoid-c-arrays): std::array<__m128i> drops its attributes
     __m128i f[vectors]; // NOLINT(*-avoid-c-arrays)
     for (std::uint32_t i = 0; i < vectors; ++i) {
+        std::uint32_t const low = 2 * i + 1;
         q[i] = _mm_set1_epi64x(1);
-        f[i] = _mm_set_epi64x(4 * i + 4, 4 * i + 2);
+        f[i] = _mm_set_epi64x(2 * (low + 1), 2 * low); // the high slot first
     }
     std::array<std::uint32_t, scalars> qs {};
     std::array<std::uint32_t, scalars> fs {};
     for (std::uint32_t j = 0; j < scalars; ++j) {
         qs[j] = 1;
-        fs[j] = 2 * (lanes + j + 1);
+        fs[j] = 2 * (2 * vectors + j + 1);
     }
-    __m128i const step = _mm_set1_epi64x(2LL * all);
-    for (std::uint32_t round = count / all; round > 0; --round) {
+    __m128i const step = _mm_set1_epi64x(2LL * stride);
+    for (std::uint32_t round = count / stride; round > 0; --round) {
         for (std::uint32_t i = 0; i < vectors; ++i) {
             q[i] = _mm_mul_epu32(q[i], f[i]);
             f[i] = _mm_add_epi64(f[i], step);
         }
         for (std::uint32_t j = 0; j < scalars; ++j) {
             qs[j] *= fs[j];
-            fs[j] += 2 * all;
+            fs[j] += 2 * stride;
         }
     }
     for (__m128i const x : q) {
@@ -129,8 +135,7 @@ int main()
         p *= x;
     }
 #endif
-    // The factors left over after the last whole round.
-    for (std::uint32_t k = count / all * all + 1; k <= count; ++k) {
+    for (std::uint32_t k = count / stride * stride + 1; k <= count; ++k) {
         p *= 2 * k;
     }
 

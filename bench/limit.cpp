@@ -1,19 +1,24 @@
-// The limit for the benchmarks: as many 32-bit multiplications as a makes
-// for the same n, and nothing else. They are made in independent chains,
-// each multiplied again and again by one value held in a register, so that
-// no factor is stepped and nothing is loaded; with enough chains the
-// multipliers never wait for a result. Most chains are vectors, the widest
-// the target multiplies 32-bit lanes in (with SSE2 alone, which has no such
-// multiply, pmuludq on the low halves of two 64-bit slots); a few are plain
-// integers, for the scalar multiplier, which works beside the vector one.
+// One mix of the limit for the benchmarks: as many 32-bit multiplications
+// as a makes for the same n, and nothing else, in VECTORS chains of vector
+// multiplications and SCALARS chains of plain 32-bit ones beside them, for
+// the scalar multiplier. Each chain is multiplied again and again by one
+// value held in a register, so that no factor is stepped and nothing is
+// loaded. The vectors are the widest the target multiplies 32-bit lanes in;
+// with SSE2 alone, which has no such multiply, pmuludq on the low halves of
+// two 64-bit slots.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <emmintrin.h>
 
+#if !defined(VECTORS) || !defined(SCALARS)
+#error "build with -DVECTORS=V -DSCALARS=S"
+#endif
+
 namespace {
-constexpr std::uint32_t chains = 12;
-constexpr std::uint32_t scalars = 6; // s0 to s5 below
+constexpr std::uint32_t vectors = VECTORS;
+constexpr std::uint32_t scalars = SCALARS;
 #if defined(__SSE4_1__)
 #if defined(__AVX512F__)
 constexpr std::size_t bytes = 64;
@@ -50,34 +55,41 @@ int main()
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
     // The multipliers come from n, so that the compiler cannot fold them.
-    vec const v = broadcast(static_cast<std::uint32_t>(n) | 1U);
-    std::uint64_t const w = static_cast<std::uint32_t>(n) | 1U;
-    vec q[chains]; // NOLINT(*-avoid-c-arrays): vectors, not std::array
-    for (std::uint32_t i = 0; i < chains; ++i) {
+    std::uint32_t const w = static_cast<std::uint32_t>(n) | 1U;
+    vec const v = broadcast(w);
+    // Every chain must sit in a register of its own, so each loop over the
+    // chains is unrolled whole.
+    vec q[vectors]; // NOLINT(*-avoid-c-arrays): std::array<__m128i> drops its attributes
+#pragma GCC unroll 16
+    for (std::uint32_t i = 0; i < vectors; ++i) {
         q[i] = broadcast(i + 3);
     }
-    std::uint64_t s0 = 3;
-    std::uint64_t s1 = 4;
-    std::uint64_t s2 = 5;
-    std::uint64_t s3 = 6;
-    std::uint64_t s4 = 7;
-    std::uint64_t s5 = 8;
-    for (std::uint32_t r = count / (chains * width + scalars); r > 0; --r) {
+    std::array<std::uint32_t, scalars> s {};
+#pragma GCC unroll 16
+    for (std::uint32_t j = 0; j < scalars; ++j) {
+        s.at(j) = j + 3;
+    }
+    for (std::uint32_t r = count / (vectors * width + scalars); r > 0; --r) {
+#pragma GCC unroll 16
         for (vec& x : q) {
             x = multiply(x, v);
         }
-        s0 *= w;
-        s1 *= w;
-        s2 *= w;
-        s3 *= w;
-        s4 *= w;
-        s5 *= w;
-        // Each scalar chain stays in a general register, so that the
-        // compiler cannot make them more vectors.
-        __asm__("" : "+r"(s0), "+r"(s1), "+r"(s2), "+r"(s3), "+r"(s4), "+r"(s5));
+#pragma GCC unroll 16
+        for (std::uint32_t& x : s) {
+            x *= w;
+            // Each scalar chain stays in a general register, so that the
+            // compiler cannot make the chains more vectors.
+            __asm__("" : "+r"(x));
+        }
     }
-    auto p = static_cast<std::uint32_t>(s0 * s1 * s2 * s3 * s4 * s5);
+    std::uint32_t p = 1;
+#pragma GCC unroll 16
+    for (std::uint32_t const x : s) {
+        p *= x;
+    }
+#pragma GCC unroll 16
     for (vec const& x : q) {
+#pragma GCC unroll 16
         for (std::uint32_t j = 0; j < width; ++j) {
             p *= lane(x, j);
         }

@@ -2,18 +2,28 @@
 // and checks what it writes and how it ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <ostream>
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -233,24 +243,18 @@ TEST_P(Sweep, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam())); }
 INSTANTIATE_TEST_SUITE_P(Product, Sweep,
     testing::Values(Range { -100, 0 }, Range { 1, 100 }, Range { 101, 200 }, Range { 201, 300 }));
 
-// Each build's lane loop (18, 24, 48 or 128 lanes to a round) running a
-// hundred rounds with no factor left over and with the most; large inputs;
-// and the lowest.
-TEST(Product, AgreesWithClosedFormBeyondTheSweep)
+// Large inputs, whose answers are all 0, and the lowest.
+TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    std::vector<std::int64_t> ns { 65535, 1000001, INT_MIN + 1 };
-    for (std::int64_t const lanes : { 18, 24, 48, 128 }) {
-        ns.push_back(200 * lanes + 2);
-        ns.push_back(202 * lanes + 1);
-    }
-    expect_closed_form(ns);
+    expect_closed_form({ 4802, 25857, 65535, 1000001, INT_MIN + 1 });
 }
 
-// The same program built with 4 lanes (and 2 scalar lanes beside them
-// where SSE2 alone is used), as a is built and, for a build with SSE4.1,
-// once more without it: here the lane loop runs more than once, and it, its
-// tail and the combining of the lanes give answers that are not 0.
-TEST(Product, FourLanesAgreeWithClosedForm)
+// The lane loop starts only where the answer is already 0, so the program
+// is also built with 4 vector lanes and, where SSE2 alone is used, 3
+// scalar lanes beside them: here the loop runs more than once, and it, its
+// tail and the combining of the lanes give answers that are not 0. One
+// build is like a; for a build with SSE4.1, one more is without it.
+TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
 {
     std::vector<std::string> paths { A_LANES_PATH };
 #if defined(A_LANES_SSE2_PATH)
@@ -260,6 +264,44 @@ TEST(Product, FourLanesAgreeWithClosedForm)
         SCOPED_TRACE(path);
         expect_closed_form(all_of({ -2, 40 }), path);
     }
+}
+
+// The processor time of the fastest of five runs on `input`, from the
+// kernel's count for the child, which other load on the machine hardly moves.
+double cpu_seconds(std::string_view input)
+{
+    double best = std::numeric_limits<double>::infinity();
+    for (int i = 0; i < 5; ++i) {
+        Temp const in(input);
+        Temp const out;
+        Temp const err;
+        pid_t const pid = start({ in.fd(), out.fd(), err.fd() });
+        int status = 0;
+        rusage usage {};
+        if (::wait4(pid, &status, 0, &usage) != pid) {
+            throw std::runtime_error("wait4 failed");
+        }
+        EXPECT_EQ(out.contents(), "0\n");
+        auto seconds = [](timeval t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        best = std::min(best, seconds(usage.ru_utime) + seconds(usage.ru_stime));
+    }
+    return best;
+}
+
+// Every answer from n = 36 on is 0, so a loop that stopped once the product
+// is 0, or a reader that took a lower limit, would give the same lines.
+// Only the work shows it: the worst case's 1,073,741,822 multiplications
+// take several times a run that is all start-up, in every build; a
+// shortcut takes about as long. This is no speed test: its bound is one
+// that no load on the machine can bring a whole run under.
+TEST(Product, EveryMultiplicationIsMade)
+{
+    double const worst = cpu_seconds("2147483647");
+    double const start_up = cpu_seconds("36");
+    EXPECT_GT(worst, 2 * start_up)
+        << "n = 2147483647 took " << worst << " s, n = 36 took " << start_up << " s";
 }
 
 TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
@@ -292,6 +334,11 @@ TEST(Input, NoNumberCountsAsZero)
         { "-", "1" },
         { "- 8", "1" },
         { "+-8", "1" },
+        { "+ 8", "1" },
+        { "\b8", "1" },
+        { "\x0e"
+          "8",
+            "1" },
         { std::string("\0"
                       "8",
               2),
@@ -364,12 +411,13 @@ TEST(Input, ReadErrorIsReportedWithStatusOne)
 }
 
 // The answer comes as soon as the number has ended, with the input still
-// open: a program that waited for the end of input would hang here.
+// open: a program that waited for the end of the input, or of the line,
+// would hang here.
 TEST(Input, DoesNotWaitForMoreInput)
 {
     std::array<int, 2> pipe {};
     ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
-    ASSERT_EQ(::write(pipe[1], "8\nmore", 6), 6);
+    ASSERT_EQ(::write(pipe[1], "8 more", 6), 6);
     Result const r = run_with_stdin(pipe[0]);
     ::close(pipe[0]);
     ::close(pipe[1]);
@@ -419,6 +467,46 @@ TEST(Output, FailedWriteIsReportedWithStatusOne)
         EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
         EXPECT_EQ(err.contents(), "a: write error: " + sink.error + "\n");
     }
+}
+
+// Some file systems report a lost write only when the file is closed. The
+// child runs the program under a filter that makes close(1) fail with EIO:
+// the line has reached the file, but the program must still fail.
+TEST(Output, FailedCloseIsReportedWithStatusOne)
+{
+    // NOLINTBEGIN(*-avoid-c-arrays, *-pro-type-cstyle-cast, hicpp-*)
+    std::array<sock_filter, 8> filter { {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+    } };
+    // NOLINTEND(*-avoid-c-arrays, *-pro-type-cstyle-cast, hicpp-*)
+    sock_fprog const program { filter.size(), filter.data() };
+    Temp const in("8\n");
+    Temp const out;
+    Temp const err;
+    std::string path = A_PATH;
+    std::array<char*, 2> argv { path.data(), nullptr };
+    pid_t const pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec.
+        if (::dup2(in.fd(), 0) == 0 && ::dup2(out.fd(), 1) == 1 && ::dup2(err.fd(), 2) == 2
+            && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+            && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) {
+            ::execve(path.c_str(), argv.data(), environ);
+        }
+        ::_exit(127);
+    }
+    int const status = wait_for(pid);
+    EXPECT_EQ(out.contents(), "48\n");
+    EXPECT_EQ(err.contents(), "a: write error: Input/output error\n");
+    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
 }
 
 // Like any filter, the program is ended by SIGPIPE when the reader has
