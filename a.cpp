@@ -106,7 +106,7 @@ int main()
     __m128i q[vectors]; // NOLINT(*-avoid-c-arrays): std::array<__m128i> drops its attributes
     __m128i f[vectors]; // NOLINT(*-avoid-c-arrays)
     for (std::uint32_t i = 0; i < vectors; ++i) {
-        std::uint32_t const low = 2 * i + 1;
+        long long const low = 2LL * i + 1; // the lane in the low slot
         q[i] = _mm_set1_epi64x(1);
         f[i] = _mm_set_epi64x(2 * (low + 1), 2 * low); // the high slot first
     }
