@@ -103,11 +103,13 @@ pid_t start(std::array<int, 3> const& fds, bool sigpipe_default = true, std::str
     return pid;
 }
 
-int wait_for(pid_t pid)
+// Waits for the child and returns its wait status; `usage`, where given,
+// receives what the kernel counted of the child's resources.
+int wait_for(pid_t pid, rusage* usage = nullptr)
 {
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        throw std::runtime_error("waitpid failed");
+    if (::wait4(pid, &status, 0, usage) != pid) {
+        throw std::runtime_error("wait4 failed");
     }
     return status;
 }
@@ -275,12 +277,8 @@ double cpu_seconds(std::string_view input)
         Temp const in(input);
         Temp const out;
         Temp const err;
-        pid_t const pid = start({ in.fd(), out.fd(), err.fd() });
-        int status = 0;
         rusage usage {};
-        if (::wait4(pid, &status, 0, &usage) != pid) {
-            throw std::runtime_error("wait4 failed");
-        }
+        (void)wait_for(start({ in.fd(), out.fd(), err.fd() }), &usage);
         EXPECT_EQ(out.contents(), "0\n");
         auto seconds = [](timeval t) {
             return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
@@ -474,7 +472,6 @@ TEST(Output, FailedWriteIsReportedWithStatusOne)
 // the line has reached the file, but the program must still fail.
 TEST(Output, FailedCloseIsReportedWithStatusOne)
 {
-    // NOLINTBEGIN(*-avoid-c-arrays, *-pro-type-cstyle-cast, hicpp-*)
     std::array<sock_filter, 8> filter { {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
@@ -485,7 +482,6 @@ TEST(Output, FailedCloseIsReportedWithStatusOne)
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
     } };
-    // NOLINTEND(*-avoid-c-arrays, *-pro-type-cstyle-cast, hicpp-*)
     sock_fprog const program { filter.size(), filter.data() };
     Temp const in("8\n");
     Temp const out;

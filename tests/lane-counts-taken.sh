@@ -7,8 +7,9 @@ main() {
     objdump -d --no-show-raw-insn "$1" | awk '/^[0-9a-f]+ <main>:$/ { on = 1 } on && /^$/ { exit } on'
 }
 while [ $# -ge 2 ]; do
-    [ -n "$(main "$1")" ] || { echo "$1: no main in the symbol table" >&2; exit 1; }
-    if [ "$(main "$1")" = "$(main "$2")" ]; then
+    full=$(main "$1")
+    [ -n "$full" ] || { echo "$1: no main in the symbol table" >&2; exit 1; }
+    if [ "$full" = "$(main "$2")" ]; then
         echo "$2: main is that of $1: the lane counts were not taken" >&2
         exit 1
     fi
