@@ -1,10 +1,51 @@
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <emmintrin.h>
+
+// How many lanes the factors are dealt out to (see main). Each count was the
+// fastest measured for its level (bench/README.md) and keeps the lane loop
+// in registers: with more, it spills to memory. The tests' builds set
+// counts of their own below, and leave these unused.
+#if defined(__SSE4_1__)
+// SSE4.1 brings pmulld, a multiply of 32-bit lanes, so plain 32-bit lanes
+// suffice: the compiler multiplies them in vectors. Their products and
+// their factors take 8 + 8 of the 32 zmm registers with AVX-512, 6 + 6 of
+// the 16 ymm with AVX2, and 6 + 6 of the 16 xmm with SSE4.1.
+#if defined(__AVX512F__)
+[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 8 * 16;
+#elif defined(__AVX2__)
+[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 6 * 8;
+#else
+[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 6 * 4;
+#endif
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
+#else
+// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq), so
+// the lanes are written out as 7 xmm registers of two lanes each, beside 4
+// lanes in general registers for the scalar multiplier. Why 4, where this
+// machine would take more: bench/README.md, "Scalar lanes beside the
+// vectors".
+[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 7 * 2;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
+#endif
+
+// The tests build the program with fewer lanes too, so that the lane loop
+// runs where the answer is not yet 0; no shipped build sets these.
+#if defined(A_TEST_VECTOR_LANES)
+constexpr std::uint32_t vector_lanes = A_TEST_VECTOR_LANES;
+#else
+constexpr std::uint32_t vector_lanes = shipped_vector_lanes;
+#endif
+#if defined(A_TEST_SCALAR_LANES)
+constexpr std::uint32_t scalar_lanes = A_TEST_SCALAR_LANES;
+#else
+constexpr std::uint32_t scalar_lanes = shipped_scalar_lanes;
+#endif
 
 int main()
 {
@@ -13,19 +54,20 @@ int main()
     // Here a number out of range saturates to the nearest limit, in
     // constant memory, and no digit after the optional sign gives 0. The
     // program has one thread, so the bytes are taken without locking the
-    // stream for each.
+    // stream for each. The locale stays "C", where the white space is
+    // space, \t, \n, \v, \f and \r.
     int c = getchar_unlocked();
-    while (c == ' ' || (c >= '\t' && c <= '\r')) {
+    while (std::isspace(c) != 0) {
         c = getchar_unlocked();
     }
     bool const negative = c == '-';
     if (c == '-' || c == '+') {
         c = getchar_unlocked();
     }
-    std::uint64_t const limit = negative ? 2147483648U : 2147483647U;
-    std::uint64_t u = 0;
+    std::uint64_t const limit = negative ? std::uint64_t { INT32_MAX } + 1 : INT32_MAX;
+    std::uint64_t magnitude = 0;
     for (; c >= '0' && c <= '9'; c = getchar_unlocked()) {
-        u = std::min(u * 10 + static_cast<std::uint64_t>(c - '0'), limit);
+        magnitude = std::min(magnitude * 10 + static_cast<std::uint64_t>(c - '0'), limit);
     }
     // End of input is not an error, but a read that failed is, even after
     // some digits: the number may have been cut short.
@@ -33,109 +75,96 @@ int main()
         (void)std::fprintf(stderr, "a: read error: %s\n", std::strerror(errno));
         return 1;
     }
+    // The byte that ended the number is not ours: put back, it is left
+    // unread, and at exit the C library leaves a seekable standard input
+    // just before it for whoever reads next.
+    if (c != EOF) {
+        (void)std::ungetc(c, stdin);
+    }
     auto const n = static_cast<std::int32_t>(
-        negative ? -static_cast<std::int64_t>(u) : static_cast<std::int64_t>(u));
+        negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));
 
     // The factors are 2k for k = 1 .. m - 1, multiplied in unsigned
     // arithmetic: it wraps modulo 2^32, where signed overflow is undefined.
     std::int32_t const m = n / 2;
-    std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
+    std::uint32_t const factor_count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
 
     // The product does not depend on the order of its factors, so the
     // factors are dealt out to independent lanes that keep many
-    // multiplications in flight instead of each waiting for the last. With
-    // `stride` lanes, lane number j (1 .. stride) takes the factors 2k for
-    // k = j, j + stride, j + 2 stride, ...; each lane's next factor is kept
-    // and stepped by one addition. Whole rounds of the lanes, then the tail
-    // after the last whole round, must cover k = 1 .. count exactly once.
+    // multiplications in flight instead of each waiting for the last. Lane
+    // j (0 .. lanes - 1) takes the factors 2k for k = j + 1, j + 1 + lanes,
+    // j + 1 + 2 lanes, ...; each lane's next factor is kept and stepped by
+    // one addition. Whole rounds of the lanes, then the tail after the last
+    // whole round, must cover k = 1 .. factor_count exactly once.
     //
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
-    // the work depends on n alone, and only a benchmark would see a shortcut.
+    // the work depends on n alone. A shortcut would show only in that time,
+    // which the tests and bench/run measure.
+    constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
+    std::uint32_t const rounds = factor_count / lanes;
     std::uint32_t p = 1;
 #if defined(__SSE4_1__)
-    // Plain 32-bit lanes, which the compiler puts in vectors. Each count was
-    // the fastest measured for its level (bench/README.md); the comments say
-    // how many registers the loop then holds.
-#if defined(A_LANES)
-    constexpr std::uint32_t stride = A_LANES; // fewer, for the tests alone
-#elif defined(__AVX512F__)
-    constexpr std::uint32_t stride = 128; // 8 zmm of products, 8 of factors, of 32
-#elif defined(__AVX2__)
-    constexpr std::uint32_t stride = 48; // 6 ymm of products, 6 of factors, of 16
-#else
-    constexpr std::uint32_t stride = 24; // 6 xmm of products, 6 of factors, of 16
-#endif
-    std::array<std::uint32_t, stride> q {};
-    std::array<std::uint32_t, stride> f {};
-    for (std::uint32_t j = 0; j < stride; ++j) {
-        q[j] = 1;
-        f[j] = 2 * (j + 1);
+    static_assert(scalar_lanes == 0, "plain lanes are all multiplied in vectors");
+    std::array<std::uint32_t, lanes> products {};
+    std::array<std::uint32_t, lanes> factors {};
+    for (std::uint32_t j = 0; j < lanes; ++j) {
+        products[j] = 1;
+        factors[j] = 2 * (j + 1);
     }
-    for (std::uint32_t round = count / stride; round > 0; --round) {
-        for (std::uint32_t j = 0; j < stride; ++j) {
-            q[j] *= f[j];
-            f[j] += 2 * stride;
+    for (std::uint32_t round = 0; round < rounds; ++round) {
+        for (std::uint32_t j = 0; j < lanes; ++j) {
+            products[j] *= factors[j];
+            factors[j] += 2 * lanes;
         }
     }
-    for (std::uint32_t const x : q) {
+    for (std::uint32_t const x : products) {
         p *= x;
     }
 #else
-    // SSE2 alone has no 32-bit lane multiply. Each vector lane keeps its
-    // product in the low half of a 64-bit slot: one pmuludq multiplies two
-    // lanes, and the high halves it makes are never read. Vector i holds
-    // lane 2i + 1 in its low slot and lane 2i + 2 in its high one; the scalar
-    // lanes, plain integers for the scalar multiplier that works beside the
-    // vector one, are the lanes after them. The loop holds the products, the
-    // factors and the step in 15 of the 16 xmm registers: anything added to
-    // it spills.
-#if defined(A_LANES)
-    static_assert(A_LANES % 2 == 0, "two lanes to a vector");
-    constexpr std::uint32_t vectors = A_LANES / 2; // fewer, for the tests alone
-#else
-    constexpr std::uint32_t vectors = 7;
-#endif
-#if defined(A_SCALARS)
-    constexpr std::uint32_t scalars = A_SCALARS; // fewer, for the tests alone
-#else
-    // A compromise between vendors: see bench/README.md.
-    constexpr std::uint32_t scalars = 4;
-#endif
-    constexpr std::uint32_t stride = 2 * vectors + scalars;
-    __m128i q[vectors]; // NOLINT(*-avoid-c-arrays): std::array<__m128i> drops its attributes
-    __m128i f[vectors]; // NOLINT(*-avoid-c-arrays)
+    // Each vector lane keeps its product in the low half of a 64-bit slot;
+    // the high halves that pmuludq makes are never read. Vector i holds lane
+    // 2i in its low slot and lane 2i + 1 in its high one; the scalar lanes
+    // come after the vector lanes. The loop holds the products, the factors
+    // and the step in 15 of the 16 xmm registers: anything added to it
+    // spills.
+    static_assert(vector_lanes % 2 == 0, "two lanes to a vector");
+    constexpr std::uint32_t vectors = vector_lanes / 2;
+    // std::array<__m128i> would drop the type's alignment attribute.
+    __m128i vector_products[vectors]; // NOLINT(*-avoid-c-arrays)
+    __m128i vector_factors[vectors]; // NOLINT(*-avoid-c-arrays)
     for (std::uint32_t i = 0; i < vectors; ++i) {
-        long long const low = 2LL * i + 1; // the lane in the low slot
-        q[i] = _mm_set1_epi64x(1);
-        f[i] = _mm_set_epi64x(2 * (low + 1), 2 * low); // the high slot first
+        long long const j = 2LL * i; // the lane in the low slot
+        vector_products[i] = _mm_set1_epi64x(1);
+        vector_factors[i] = _mm_set_epi64x(2 * (j + 2), 2 * (j + 1)); // the high slot first
     }
-    std::array<std::uint32_t, scalars> qs {};
-    std::array<std::uint32_t, scalars> fs {};
-    for (std::uint32_t j = 0; j < scalars; ++j) {
-        qs[j] = 1;
-        fs[j] = 2 * (2 * vectors + j + 1);
+    std::array<std::uint32_t, scalar_lanes> scalar_products {};
+    std::array<std::uint32_t, scalar_lanes> scalar_factors {};
+    for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
+        std::uint32_t const j = vector_lanes + s;
+        scalar_products[s] = 1;
+        scalar_factors[s] = 2 * (j + 1);
     }
-    __m128i const step = _mm_set1_epi64x(2LL * stride);
-    for (std::uint32_t round = count / stride; round > 0; --round) {
+    __m128i const step = _mm_set1_epi64x(2LL * lanes);
+    for (std::uint32_t round = 0; round < rounds; ++round) {
         for (std::uint32_t i = 0; i < vectors; ++i) {
-            q[i] = _mm_mul_epu32(q[i], f[i]);
-            f[i] = _mm_add_epi64(f[i], step);
+            vector_products[i] = _mm_mul_epu32(vector_products[i], vector_factors[i]);
+            vector_factors[i] = _mm_add_epi64(vector_factors[i], step);
         }
-        for (std::uint32_t j = 0; j < scalars; ++j) {
-            qs[j] *= fs[j];
-            fs[j] += 2 * stride;
+        for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
+            scalar_products[s] *= scalar_factors[s];
+            scalar_factors[s] += 2 * lanes;
         }
     }
-    for (__m128i const x : q) {
+    for (__m128i const x : vector_products) {
         p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
         p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
     }
-    for (std::uint32_t const x : qs) {
+    for (std::uint32_t const x : scalar_products) {
         p *= x;
     }
 #endif
-    for (std::uint32_t k = count / stride * stride + 1; k <= count; ++k) {
+    for (std::uint32_t k = rounds * lanes + 1; k <= factor_count; ++k) {
         p *= 2 * k;
     }
 

@@ -11,12 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <optional>
 #include <ostream>
-#include <spawn.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -26,12 +27,57 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 // unistd.h declares it only under _GNU_SOURCE.
 extern char** environ; // NOLINT(readability-redundant-declaration)
 
 namespace {
+
+// A descriptor that this process owns and closes, also when an assertion
+// returns early.
+class Fd {
+public:
+    explicit Fd(int fd = -1)
+        : fd_(fd)
+    {
+    }
+    Fd(Fd&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
+    Fd(Fd const&) = delete;
+    Fd& operator=(Fd const&) = delete;
+    Fd& operator=(Fd&&) = delete;
+    ~Fd() { close(); }
+
+    [[nodiscard]] int get() const { return fd_; }
+
+    void close()
+    {
+        if (fd_ >= 0) {
+            ::close(std::exchange(fd_, -1));
+        }
+    }
+
+private:
+    int fd_;
+};
+
+struct Pipe {
+    Fd read;
+    Fd write;
+};
+
+Pipe make_pipe(int flags = 0)
+{
+    std::array<int, 2> fds {};
+    if (::pipe2(fds.data(), O_CLOEXEC | flags) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    return { Fd(fds[0]), Fd(fds[1]) };
+}
 
 // An unnamed temporary file, to stand in for one standard stream.
 class Temp {
@@ -52,87 +98,114 @@ public:
 
     [[nodiscard]] int fd() const { return fileno(file_); }
 
-    [[nodiscard]] std::string contents() const
+    // What the file holds from `at` on; by default from its offset, which
+    // it shares with the program that had it as a standard stream.
+    [[nodiscard]] std::string contents(off_t at = 0) const
     {
         std::string s;
         std::array<char, 4096> buf {};
         ssize_t got = 0;
-        for (off_t at = 0; (got = ::pread(fd(), buf.data(), buf.size(), at)) > 0; at += got) {
+        for (; (got = ::pread(fd(), buf.data(), buf.size(), at)) > 0; at += got) {
             s.append(buf.data(), static_cast<std::size_t>(got));
         }
         return s;
     }
 
+    [[nodiscard]] std::string unread() const { return contents(::lseek(fd(), 0, SEEK_CUR)); }
+
 private:
     std::FILE* file_;
 };
 
-// Starts the program at `path` with the given descriptors as its standard
-// input, output and error (-1 leaves that one closed), and SIGPIPE at its
-// default or, where the caller ignores it, ignored.
-pid_t start(std::array<int, 3> const& fds, bool sigpipe_default = true, std::string path = A_PATH)
-{
-    posix_spawn_file_actions_t actions {};
-    posix_spawn_file_actions_init(&actions);
-    for (int i = 0; i < 3; ++i) {
-        int const fd = fds.at(static_cast<std::size_t>(i));
-        if (fd < 0) {
-            posix_spawn_file_actions_addclose(&actions, i);
-        } else {
-            posix_spawn_file_actions_adddup2(&actions, fd, i);
-        }
-    }
-    posix_spawnattr_t attr {};
-    posix_spawnattr_init(&attr);
-    sigset_t defaults {};
-    sigemptyset(&defaults);
-    if (sigpipe_default) {
-        sigaddset(&defaults, SIGPIPE);
-    }
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
-
-    std::array<char*, 2> argv { path.data(), nullptr };
-    pid_t pid = 0;
-    int const rc = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        throw std::runtime_error("cannot start " + path);
-    }
-    return pid;
-}
-
-// Waits for the child and returns its wait status; `usage`, where given,
-// receives what the kernel counted of the child's resources.
-int wait_for(pid_t pid, rusage* usage = nullptr)
-{
-    int status = 0;
-    if (::wait4(pid, &status, 0, usage) != pid) {
-        throw std::runtime_error("wait4 failed");
-    }
-    return status;
-}
-
-struct Result {
-    std::string out;
-    std::string err;
-    int status;
+// One run of the program. Standard input is a file holding `input`, and
+// standard output a file, unless `in` or `out` gives a descriptor of the
+// caller's instead (-1: that stream closed); standard error is always a
+// file.
+struct Setup {
+    std::string input {};
+    std::optional<int> in {};
+    std::optional<int> out {};
+    bool sigpipe_ignored = false;
+    // Runs the program under a filter that makes close(1) fail with EIO.
+    bool close_stdout_fails = false;
+    std::string path = A_PATH;
 };
 
-// Runs the program with `in` as standard input (-1: closed).
-Result run_with_stdin(int in, std::string const& path = A_PATH)
+struct Result {
+    std::string out; // empty where `out` was the caller's
+    std::string err;
+    int status;
+    std::string unread; // what the program left of `input`
+    rusage usage; // what the kernel counted of the program's resources
+};
+
+// Lets every system call through but close(1), which fails with EIO.
+sock_fprog const* close_stdout_fails_filter()
 {
-    Temp const out;
-    Temp const err;
-    int const status = wait_for(start({ in, out.fd(), err.fd() }, true, path));
-    return { out.contents(), err.contents(), status };
+    // A jump names how many instructions to skip: on true, then on false.
+    static std::array<sock_filter, 8> filter { {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4), // else allow
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2), // else allow
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0), // then fail
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+    } };
+    static sock_fprog const program { filter.size(), filter.data() };
+    return &program;
 }
 
-Result run(std::string_view input, std::string const& path = A_PATH)
+// Runs the program as set up; `while_running`, where given, is called
+// once it has started.
+Result run(Setup const& setup, std::function<void()> const& while_running = {})
 {
-    Temp const in(input);
-    return run_with_stdin(in.fd(), path);
+    Temp const in(setup.input);
+    Temp const out;
+    Temp const err;
+    std::array<int, 3> const fds { setup.in.value_or(in.fd()), setup.out.value_or(out.fd()),
+        err.fd() };
+    std::string path = setup.path;
+    std::array<char*, 2> argv { path.data(), nullptr };
+    sock_fprog const* filter = setup.close_stdout_fails ? close_stdout_fails_filter() : nullptr;
+
+    pid_t const pid = ::fork();
+    if (pid < 0) {
+        throw std::runtime_error("cannot fork");
+    }
+    if (pid == 0) {
+        // Only calls that are safe between fork and exec. This process's
+        // own descriptors are all 3 or above (see main).
+        bool ready = true;
+        for (int i = 0; i < 3; ++i) {
+            int const fd = fds.at(static_cast<std::size_t>(i));
+            ready = ready && (fd < 0 ? ::close(i) == 0 : ::dup2(fd, i) == i);
+        }
+        ready = ready && (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR);
+        ready = ready
+            && (filter == nullptr
+                || (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
+                    && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, filter) == 0));
+        if (ready) {
+            ::execve(path.c_str(), argv.data(), environ);
+        }
+        ::_exit(127);
+    }
+    if (while_running) {
+        while_running();
+    }
+    Result r { {}, {}, 0, {}, {} };
+    if (::wait4(pid, &r.status, 0, &r.usage) != pid) {
+        throw std::runtime_error("wait4 failed");
+    }
+    if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127) {
+        throw std::runtime_error("cannot start " + path);
+    }
+    r.out = out.contents();
+    r.err = err.contents();
+    r.unread = in.unread();
+    return r;
 }
 
 bool exited_with(int status, int code) { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
@@ -145,17 +218,31 @@ void expect_line(Result const& r, std::string const& line)
     EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
 }
 
+// A run that fails writes nothing to standard output, one message to
+// standard error, and ends with status 1.
+void expect_error(Result const& r, std::string const& message)
+{
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "a: " + message + "\n");
+    EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
+}
+
+// Long inputs are shown by their start only.
+std::string shown(std::string const& input)
+{
+    return "input \"" + input.substr(0, 40) + (input.size() > 40 ? "...\"" : "\"");
+}
+
 struct Case {
-    std::string input;
+    std::string input {};
     std::string line;
 };
 
 void expect_lines(std::vector<Case> const& cases)
 {
     for (auto const& c : cases) {
-        // Long inputs are shown by their start only.
-        SCOPED_TRACE("input \"" + c.input.substr(0, 40) + (c.input.size() > 40 ? "...\"" : "\""));
-        expect_line(run(c.input), c.line);
+        SCOPED_TRACE(shown(c.input));
+        expect_line(run({ .input = c.input }), c.line);
     }
 }
 
@@ -216,7 +303,8 @@ void expect_closed_form(std::vector<std::int64_t> const& ns, std::string const& 
 {
     for (std::int64_t const n : ns) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        expect_line(run(std::to_string(n) + "\n", path), std::to_string(closed_form(n)));
+        expect_line(run({ .input = std::to_string(n) + "\n", .path = path }),
+            std::to_string(closed_form(n)));
     }
 }
 
@@ -245,24 +333,23 @@ TEST_P(Sweep, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam())); }
 INSTANTIATE_TEST_SUITE_P(Product, Sweep,
     testing::Values(Range { -100, 0 }, Range { 1, 100 }, Range { 101, 200 }, Range { 201, 300 }));
 
-// Large inputs, whose answers are all 0, and the lowest.
+// Large inputs, whose answers are all 0, for the sanitizers to watch the
+// lane loop and its tail: 1152 is a multiple of every shipped lane count
+// (128, 48, 24, and 14 + 4), so 1152 factors (n = 2306) end a round
+// exactly in every build, 1151 leave the longest tail and 1153 the
+// shortest. Then two numbers with no such pattern, and the lowest input.
 TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    expect_closed_form({ 4802, 25857, 65535, 1000001, INT_MIN + 1 });
+    expect_closed_form({ 2304, 2306, 2308, 65535, 1000001, INT_MIN + 1 });
 }
 
-// The lane loop starts only where the answer is already 0, so the program
-// is also built with 4 vector lanes and, where SSE2 alone is used, 3
-// scalar lanes beside them: here the loop runs more than once, and it, its
-// tail and the combining of the lanes give answers that are not 0. One
-// build is like a; for a build with SSE4.1, one more is without it.
+// The lane loop starts only where the answer is already 0, so the tests
+// build the program with 4 vector lanes too (tests/CMakeLists.txt): here
+// the loop runs zero, one and more rounds, with every length of tail, and
+// the lanes' products are combined into answers that are not 0.
 TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
 {
-    std::vector<std::string> paths { A_LANES_PATH };
-#if defined(A_LANES_SSE2_PATH)
-    paths.emplace_back(A_LANES_SSE2_PATH);
-#endif
-    for (std::string const& path : paths) {
+    for (std::string const path : { A_LANES_PATH, A_LANES_SSE2_PATH }) {
         SCOPED_TRACE(path);
         expect_closed_form(all_of({ -2, 40 }), path);
     }
@@ -270,20 +357,16 @@ TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
 
 // The processor time of the fastest of five runs on `input`, from the
 // kernel's count for the child, which other load on the machine hardly moves.
-double cpu_seconds(std::string_view input)
+double cpu_seconds(std::string const& input)
 {
+    auto seconds = [](timeval t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 5; ++i) {
-        Temp const in(input);
-        Temp const out;
-        Temp const err;
-        rusage usage {};
-        (void)wait_for(start({ in.fd(), out.fd(), err.fd() }), &usage);
-        EXPECT_EQ(out.contents(), "0\n");
-        auto seconds = [](timeval t) {
-            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-        };
-        best = std::min(best, seconds(usage.ru_utime) + seconds(usage.ru_stime));
+        Result const r = run({ .input = input });
+        EXPECT_EQ(r.out, "0\n");
+        best = std::min(best, seconds(r.usage.ru_utime) + seconds(r.usage.ru_stime));
     }
     return best;
 }
@@ -333,7 +416,7 @@ TEST(Input, NoNumberCountsAsZero)
         { "- 8", "1" },
         { "+-8", "1" },
         { "+ 8", "1" },
-        { "\b8", "1" },
+        { "\b8", "1" }, // the bytes on either side of the white space
         { "\x0e"
           "8",
             "1" },
@@ -344,67 +427,78 @@ TEST(Input, NoNumberCountsAsZero)
     });
 }
 
-TEST(Input, OutOfRangeSaturates)
+// A number beyond the 32-bit range gives the answer of the nearest limit:
+// 0 above, 1 below. A reader that let it wrap would answer otherwise:
+// 2^31 wraps to -2^31 in 32 bits, 2^32 + 8 to 8, 2^64 + 8 to 8 in 64 bits,
+// and on the other side -(2^31 + 1) to 2^31 - 1, -(2^64 - 8) to 8.
+TEST(Input, OutOfRangeNeverWraps)
 {
     expect_lines({
         { "2147483648", "0" },
         { "4294967304", "0" },
+        { "18446744073709551624", "0" },
         { "99999999999999999999abc", "0" },
         { std::string(100000, '9'), "0" },
         { "-2147483649", "1" },
-        { "-4294967304", "1" },
-        { "-" + std::string(100000, '9'), "1" },
+        { "-18446744073709551608", "1" },
+        { std::string("-").append(100000, '9'), "1" },
     });
 }
 
-// Where a reader that keeps its own count could slip: the last value on
-// each side of either limit, after leading zeros, and a number whose value
-// only wraps past 2^64 (2^64 + 8 would read as 8).
-TEST(Input, SaturatesExactlyAtTheLimits)
+// The byte that ends the number, and all after it, are left for whoever
+// reads standard input next: a seekable file is left just before that
+// byte. End of input leaves nothing. The last row ends its number on the
+// first byte of the C library's second 4096-byte read.
+TEST(Input, TheByteAfterTheNumberIsLeftUnread)
 {
-    expect_lines({
-        { "0002147483647", "0" },
-        { "0002147483648", "0" },
-        { "-0002147483648", "1" },
-        { "-0002147483649", "1" },
-        { "18446744073709551624", "0" },
-    });
+    struct Unread {
+        std::string input;
+        std::string unread;
+    };
+    for (auto const& c : std::vector<Unread> {
+             { "7abc", "abc" },
+             { "8\nhello", "\nhello" },
+             { "  22;rest", ";rest" },
+             { "6 100", " 100" },
+             { "+x", "x" },
+             { "x8", "x8" },
+             { "99999999999999999999 9", " 9" },
+             { "8", "" },
+             { " \n", "" },
+             { std::string(4095, '0') + "8;rest", ";rest" },
+         }) {
+        SCOPED_TRACE(shown(c.input));
+        EXPECT_EQ(run({ .input = c.input }).unread, c.unread);
+    }
 }
 
 // A read that fails is no answer, even after some digits: nothing goes to
 // standard output, and the error is reported with status 1.
 TEST(Input, ReadErrorIsReportedWithStatusOne)
 {
-    int const dir = ::open("/", O_RDONLY | O_CLOEXEC);
-    int const write_only = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(dir, 0);
-    ASSERT_GE(write_only, 0);
+    Fd const dir(::open("/", O_RDONLY | O_CLOEXEC));
+    Fd const write_only(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(dir.get(), 0);
+    ASSERT_GE(write_only.get(), 0);
     // Non-blocking pipes whose writer stays open: a read past what they
     // hold fails at once instead of waiting.
-    std::array<int, 2> empty {};
-    std::array<int, 2> digits {};
-    ASSERT_EQ(::pipe2(empty.data(), O_CLOEXEC | O_NONBLOCK), 0);
-    ASSERT_EQ(::pipe2(digits.data(), O_CLOEXEC | O_NONBLOCK), 0);
-    ASSERT_EQ(::write(digits[1], "12", 2), 2);
+    Pipe const empty = make_pipe(O_NONBLOCK);
+    Pipe const digits = make_pipe(O_NONBLOCK);
+    ASSERT_EQ(::write(digits.write.get(), "12", 2), 2);
 
     struct Source {
         char const* name;
         int fd; // -1: standard input closed
         std::string error;
     };
-    for (auto const& in : { Source { "closed", -1, "Bad file descriptor" },
-             Source { "a directory", dir, "Is a directory" },
-             Source { "opened write-only", write_only, "Bad file descriptor" },
-             Source { "empty pipe", empty[0], "Resource temporarily unavailable" },
-             Source { "pipe holding 12", digits[0], "Resource temporarily unavailable" } }) {
-        SCOPED_TRACE(in.name);
-        Result const r = run_with_stdin(in.fd);
-        EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "a: read error: " + in.error + "\n");
-        EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
-    }
-    for (int const fd : { dir, write_only, empty[0], empty[1], digits[0], digits[1] }) {
-        ::close(fd);
+    for (auto const& source :
+        { Source { "closed", -1, "Bad file descriptor" },
+            Source { "a directory", dir.get(), "Is a directory" },
+            Source { "opened write-only", write_only.get(), "Bad file descriptor" },
+            Source { "empty pipe", empty.read.get(), "Resource temporarily unavailable" },
+            Source { "pipe holding 12", digits.read.get(), "Resource temporarily unavailable" } }) {
+        SCOPED_TRACE(source.name);
+        expect_error(run({ .in = source.fd }), "read error: " + source.error);
     }
 }
 
@@ -413,118 +507,62 @@ TEST(Input, ReadErrorIsReportedWithStatusOne)
 // would hang here.
 TEST(Input, DoesNotWaitForMoreInput)
 {
-    std::array<int, 2> pipe {};
-    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
-    ASSERT_EQ(::write(pipe[1], "8 more", 6), 6);
-    Result const r = run_with_stdin(pipe[0]);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-    expect_line(r, "48");
+    Pipe const pipe = make_pipe();
+    ASSERT_EQ(::write(pipe.write.get(), "8 more", 6), 6);
+    expect_line(run({ .in = pipe.read.get() }), "48");
 }
 
 // A number cut in two by a writer that pauses is read whole: the second
 // piece is written only once the program has taken the first from the pipe.
 TEST(Input, NumberInTwoPiecesIsReadWhole)
 {
-    std::array<int, 2> pipe {};
-    ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
-    Temp const out;
-    Temp const err;
-    pid_t const pid = start({ pipe[0], out.fd(), err.fd() });
-    ASSERT_EQ(::write(pipe[1], "1", 1), 1);
-    int left = 1;
-    while (::ioctl(pipe[0], FIONREAD, &left) == 0 && left > 0) {
-        ::usleep(1000);
-    }
-    ASSERT_EQ(::write(pipe[1], "2\n", 2), 2);
-    int const status = wait_for(pid);
-    ::close(pipe[0]);
-    ::close(pipe[1]);
-    expect_line({ out.contents(), err.contents(), status }, "3840");
+    Pipe const pipe = make_pipe();
+    Result const r = run({ .in = pipe.read.get() }, [&pipe] {
+        ASSERT_EQ(::write(pipe.write.get(), "1", 1), 1);
+        int left = 1;
+        while (::ioctl(pipe.read.get(), FIONREAD, &left) == 0 && left > 0) {
+            ::usleep(1000);
+        }
+        ASSERT_EQ(::write(pipe.write.get(), "2\n", 2), 2);
+    });
+    expect_line(r, "3840");
 }
 
 TEST(Output, FailedWriteIsReportedWithStatusOne)
 {
-    struct Sink {
-        char const* path; // nullptr: standard output closed
-        std::string error;
-    };
-    for (auto const& sink : { Sink { "/dev/full", "No space left on device" },
-             Sink { nullptr, "Bad file descriptor" } }) {
-        SCOPED_TRACE(sink.path != nullptr ? sink.path : "closed");
-        Temp const in("8\n");
-        Temp const err;
-        int const out = sink.path != nullptr ? ::open(sink.path, O_WRONLY | O_CLOEXEC) : -1;
-        if (sink.path != nullptr) {
-            ASSERT_GE(out, 0);
-        }
-        int const status = wait_for(start({ in.fd(), out, err.fd() }));
-        if (out >= 0) {
-            ::close(out);
-        }
-        EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
-        EXPECT_EQ(err.contents(), "a: write error: " + sink.error + "\n");
-    }
+    Fd const full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(full.get(), 0);
+    expect_error(
+        run({ .input = "8\n", .out = full.get() }), "write error: No space left on device");
+    expect_error(run({ .input = "8\n", .out = -1 }), "write error: Bad file descriptor");
 }
 
-// Some file systems report a lost write only when the file is closed. The
-// child runs the program under a filter that makes close(1) fail with EIO:
-// the line has reached the file, but the program must still fail.
+// Some file systems report a lost write only when the file is closed: the
+// line has reached the file, but the program must still fail.
 TEST(Output, FailedCloseIsReportedWithStatusOne)
 {
-    std::array<sock_filter, 8> filter { {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
-    } };
-    sock_fprog const program { filter.size(), filter.data() };
-    Temp const in("8\n");
-    Temp const out;
-    Temp const err;
-    std::string path = A_PATH;
-    std::array<char*, 2> argv { path.data(), nullptr };
-    pid_t const pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // Only calls that are safe between fork and exec.
-        if (::dup2(in.fd(), 0) == 0 && ::dup2(out.fd(), 1) == 1 && ::dup2(err.fd(), 2) == 2
-            && ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-            && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) {
-            ::execve(path.c_str(), argv.data(), environ);
-        }
-        ::_exit(127);
-    }
-    int const status = wait_for(pid);
-    EXPECT_EQ(out.contents(), "48\n");
-    EXPECT_EQ(err.contents(), "a: write error: Input/output error\n");
-    EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
+    Result const r = run({ .input = "8\n", .close_stdout_fails = true });
+    EXPECT_EQ(r.out, "48\n");
+    EXPECT_EQ(r.err, "a: write error: Input/output error\n");
+    EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
 }
 
 // Like any filter, the program is ended by SIGPIPE when the reader has
 // gone, unless its caller ignores that signal: then it is a write error.
 TEST(Output, ReaderGone)
 {
-    for (bool const sigpipe_default : { true, false }) {
-        SCOPED_TRACE(sigpipe_default ? "SIGPIPE at its default" : "SIGPIPE ignored");
-        std::array<int, 2> pipe {};
-        ASSERT_EQ(::pipe2(pipe.data(), O_CLOEXEC), 0);
-        ::close(pipe[0]);
-        Temp const in("8\n");
-        Temp const err;
-        int const status = wait_for(start({ in.fd(), pipe[1], err.fd() }, sigpipe_default));
-        ::close(pipe[1]);
-        if (sigpipe_default) {
-            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE)
-                << "wait status " << status;
-            EXPECT_EQ(err.contents(), "");
+    for (bool const sigpipe_ignored : { false, true }) {
+        SCOPED_TRACE(sigpipe_ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
+        Pipe pipe = make_pipe();
+        pipe.read.close();
+        Result const r
+            = run({ .input = "8\n", .out = pipe.write.get(), .sigpipe_ignored = sigpipe_ignored });
+        if (sigpipe_ignored) {
+            expect_error(r, "write error: Broken pipe");
         } else {
-            EXPECT_TRUE(exited_with(status, 1)) << "wait status " << status;
-            EXPECT_EQ(err.contents(), "a: write error: Broken pipe\n");
+            EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGPIPE)
+                << "wait status " << r.status;
+            EXPECT_EQ(r.err, "");
         }
     }
 }

@@ -1,0 +1,11 @@
+# Sourced by the tests that look into a built executable.
+
+fail() {
+    echo "$*" >&2
+    exit 1
+}
+
+# main's disassembly, one instruction a line, without the bytes.
+main_of() {
+    objdump -d --no-show-raw-insn "$1" | awk '/^[0-9a-f]+ <main>:$/ { on = 1 } on && /^$/ { exit } on'
+}

@@ -1,0 +1,46 @@
+#!/bin/sh
+# Checks what a shipped executable is. Optimised as a Release build
+# (a.cpp compiled with -O3, without -g) and carrying no debug sections.
+# Hardened, as far as that shows in the executable: position independent
+# and static (no interpreter, no shared libraries), relocations packed,
+# read-only after start and bound then (GNU_RELRO and BIND_NOW), a stack
+# that is not executable and, from GCC, in main the stack protector's check
+# and the fortified printf. The fortify level and -fstack-clash-protection
+# leave no mark that this could check in main.
+# Usage: shipped.sh EXECUTABLE COMPILER-ID (as CMake names it) COMPILE-COMMANDS-JSON
+set -eu
+. "$(dirname "$0")/lib.sh"
+exe=$1
+compiler=$2
+commands=$3
+
+compile=$(grep -F '"command"' "$commands" | grep -F 'a.dir/a.cpp.o' || true)
+[ -n "$compile" ] || fail "$commands: no compile command for a.cpp"
+echo "$compile" | grep -Eq ' -O3( |$)' || fail "a.cpp not compiled with -O3: $compile"
+! echo "$compile" | grep -Eq ' -g[^ ]*( |$)' || fail "a.cpp compiled with debug information: $compile"
+! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
+
+header=$(readelf -hW "$exe")
+segments=$(readelf -lW "$exe")
+dynamic=$(readelf -dW "$exe")
+main=$(main_of "$exe")
+echo "$header" | grep -Eq '^ *Type: *DYN ' || fail "$exe: not position independent"
+echo "$dynamic" | grep -Eq 'FLAGS_1\).*\<PIE\>' || fail "$exe: not marked PIE"
+! echo "$segments" | grep -q 'INTERP' || fail "$exe: has a program interpreter"
+! echo "$dynamic" | grep -q '(NEEDED)' || fail "$exe: needs a shared library"
+echo "$dynamic" | grep -Eq '\(RELR\)' || fail "$exe: relative relocations not packed"
+echo "$segments" | grep -Eq '^ *GNU_RELRO ' || fail "$exe: no GNU_RELRO segment"
+echo "$dynamic" | grep -Eq '\(FLAGS\).*\<BIND_NOW\>|\(FLAGS_1\).*\<NOW\>' || fail "$exe: no BIND_NOW"
+stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
+[ -n "$stack" ] || fail "$exe: no GNU_STACK segment"
+[ "$stack" = RW ] || fail "$exe: stack flags are $stack, not RW"
+[ -n "$main" ] || fail "$exe: no main in the symbol table"
+if [ "$compiler" = GNU ]; then
+    echo "$main" | grep -q 'call.*<__stack_chk_fail>' || fail "$exe: main has no stack protector"
+    echo "$main" | grep -q 'call.*<_*printf_chk>' || fail "$exe: main's printf is not fortified"
+else
+    # Clang, compiling C++ against this C library, fortifies no variadic
+    # call, and gives main a stack protector only where an array is left on
+    # its stack once optimised.
+    echo "$exe: built by $compiler: main's printf not fortified, its stack protector not checked"
+fi
