@@ -1,14 +1,17 @@
 #!/bin/sh
 # Checks that main multiplies in the widest vectors of the processor level
-# it was built for, the level being what the compiler defines for the
-# -march given. Built for any x86-64, main must also use nothing that some
-# x86-64 lacks: no SSE3 or later, no VEX or EVEX encoding, no ymm or zmm.
-# Usage: instructions.sh EXECUTABLE COMPILER [LEVEL]
+# it must be built for, the level being what the compiler defines for that
+# -march. Built for any x86-64, main must also use nothing that some x86-64
+# lacks: no SSE3 or later, no VEX or EVEX encoding, no ymm or zmm.
+# The level is A_EXPECTED_MARCH where that is set, as each test preset sets
+# it to what its build is for, so that a preset built for the wrong level
+# fails; otherwise the A_MARCH the tree was configured with.
+# Usage: instructions.sh EXECUTABLE COMPILER [A_MARCH]
 set -eu
 . "$(dirname "$0")/lib.sh"
 exe=$1
 compiler=$2
-level=${3:-}
+level=${A_EXPECTED_MARCH-${3:-}}
 
 defines=$("$compiler" ${level:+-march="$level"} -dM -E -x c++ /dev/null)
 defined() { echo "$defines" | grep -q "^#define $1 "; }
@@ -23,7 +26,6 @@ elif defined __AVX2__; then
 elif defined __SSE4_1__; then
     uses 'v?pmulld .*%xmm' || fail "$exe: built for SSE4.1, but main has no pmulld"
 else
-    uses 'pmuludq .*%xmm' || fail "$exe: built for SSE2 alone, but main has no pmuludq"
     later='v.*|addsubp[sd]|h(add|sub)p[sd]|lddqu|mov(ddup|shdup|sldup)|fisttp.*'
     later=$later'|pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd]'
     later=$later'|blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblend(vb|w)'
@@ -33,4 +35,5 @@ else
     found=$(echo "$main" | awk '{ print $2 }' | grep -Ex "$later" | sort -u | tr '\n' ' ')
     [ -z "$found" ] || fail "$exe: built for any x86-64, but main uses $found"
     ! uses '%[yz]mm' || fail "$exe: built for any x86-64, but main uses ymm or zmm registers"
+    uses 'pmuludq .*%xmm' || fail "$exe: built for SSE2 alone, but main has no pmuludq"
 fi
