@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -54,10 +53,14 @@ int main()
     // Here a number out of range saturates to the nearest limit, in
     // constant memory, and no digit after the optional sign gives 0. The
     // program has one thread, so the bytes are taken without locking the
-    // stream for each. The locale stays "C", where the white space is
-    // space, \t, \n, \v, \f and \r.
+    // stream for each.
+    //
+    // White space is that of the "C" locale, which the program never
+    // leaves: space, then \t \n \v \f \r, which are 9 to 13. Tested here,
+    // not by std::isspace, which is a call for every byte.
+    auto const is_space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = getchar_unlocked();
-    while (std::isspace(c) != 0) {
+    while (is_space(c)) {
         c = getchar_unlocked();
     }
     bool const negative = c == '-';
