@@ -78,9 +78,9 @@ int main()
         (void)std::fprintf(stderr, "a: read error: %s\n", std::strerror(errno));
         return 1;
     }
-    // The byte that ended the number is not ours: put back, it is left
-    // unread, and at exit the C library leaves a seekable standard input
-    // just before it for whoever reads next.
+    // The byte that ended the number belongs to whoever reads next: it goes
+    // back to the stream, and at exit the C library leaves a seekable
+    // standard input just before it.
     if (c != EOF) {
         (void)std::ungetc(c, stdin);
     }
