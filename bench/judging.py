@@ -3,7 +3,7 @@ alone: what bench/run measured, or figures made up by the tests.
 
 Timings are {case: {program: Time}}, a case being an n or SPACES_CASE.
 Work is a program's processor time less that of doing nothing, timed in
-the same case: a busy machine stretches a run's wall time, but not the
+the same case: a busy machine stretches a run's wall time, but barely the
 processor time that the run itself takes."""
 
 import re
