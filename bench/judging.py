@@ -18,9 +18,9 @@ SCANF = "reference"  # the program that reads with scanf
 
 # a's work over its limit's, at most, by the instruction set it was built for.
 GOALS = {"AVX-512": 1.10, "AVX2": 1.15, "SSE4.1": 1.10, "SSE2": 1.50}
-WHY_SSE2 = ("portable keeps 4 scalar lanes, not the most that this machine's fastest mix"
-            " has, since where the scalar and vector multipliers share a port, each scalar"
-            " lane costs the vectors more than it adds")
+WHY_SSE2 = ("portable keeps 4 scalar lanes, fewer than the fastest mix may have, since"
+            " where the scalar and vector multipliers share a port, each scalar lane costs"
+            " the vectors more than it adds")
 SKIPPED = 0.90  # a's work over its limit's, below which work was skipped
 GOAL_GROWTH = 1.80  # a's work at LARGE over a's work at HALF, at least
 GOAL_START = 1.10  # a's processor time at START over doing nothing's, at most

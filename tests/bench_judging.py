@@ -85,8 +85,10 @@ CASES = [
     ("release growth 1.81", "AVX-512", {(HALF, "a"): 8.8}, []),
     ("release growth 1.78", "AVX-512", {(HALF, "a"): 8.9}, ["release growth"]),
     ("portable growth 1.75", "AVX-512", {(HALF, "portable"): 43.0}, ["portable growth"]),
-    ("a stopped at 0: as long for both", "AVX-512", {(LARGE, "a"): 8.3},
-     ["release: work skipped", "release growth"]),
+    # A build that stopped once the product is 0 does almost no work at
+    # either n: its growth is noise, here even met, but its work is skipped.
+    ("a stopped at 0", "AVX-512", {(LARGE, "a"): 3.02, (HALF, "a"): 3.01},
+     ["release: work skipped"]),
     # Start-up, judged for the tuned build alone.
     ("start-up 1.09", "AVX-512", {(START, "a"): 1.09}, []),
     ("start-up 1.12", "AVX-512", {(START, "a"): 1.12}, ["release start-up"]),
