@@ -6,15 +6,17 @@
 #include <cstring>
 #include <emmintrin.h>
 
-// How many lanes the factors are dealt out to (see main). Each count was the
-// fastest measured for its level (bench/README.md) and keeps the lane loop
-// in registers: with more, it spills to memory. The tests' builds set
-// counts of their own below, and leave these unused.
+// How many lanes the factors are dealt out to (see main), as measured for
+// each level in bench/README.md, "Lane counts". A test build that sets
+// counts of its own (below) leaves these unused.
 #if defined(__SSE4_1__)
 // SSE4.1 brings pmulld, a multiply of 32-bit lanes, so plain 32-bit lanes
 // suffice: the compiler multiplies them in vectors. Their products and
-// their factors take 8 + 8 of the 32 zmm registers with AVX-512, 6 + 6 of
-// the 16 ymm with AVX2, and 6 + 6 of the 16 xmm with SSE4.1.
+// their factors take 6 + 6 of the 16 ymm registers with AVX2 and 6 + 6 of
+// the 16 xmm with SSE4.1, where one more vector of each spills to memory
+// and none was faster; with AVX-512, 8 + 8 of the 32 zmm, which tied with
+// fewer and beat more. The compiler uses zmm registers for this loop only
+// when told to prefer 512-bit vectors, as CMakeLists.txt does.
 #if defined(__AVX512F__)
 [[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 8 * 16;
 #elif defined(__AVX2__)
@@ -25,16 +27,16 @@
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq), so
-// the lanes are written out as 7 xmm registers of two lanes each, beside 4
-// lanes in general registers for the scalar multiplier. Why 4, where this
-// machine would take more: bench/README.md, "Scalar lanes beside the
-// vectors".
+// the lanes are written out as 7 xmm registers of two lanes each, the
+// fastest count measured, beside 4 lanes in general registers for the
+// scalar multiplier. Why 4, where this machine would take more:
+// bench/README.md, "Scalar lanes beside the vectors".
 [[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 7 * 2;
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
 #endif
 
-// The tests build the program with fewer lanes too, so that the lane loop
-// runs where the answer is not yet 0; no shipped build sets these.
+// Test builds may set counts of their own, so that the lane loop runs where
+// the answer is not yet 0; no shipped build sets these.
 #if defined(A_TEST_VECTOR_LANES)
 constexpr std::uint32_t vector_lanes = A_TEST_VECTOR_LANES;
 #else
@@ -102,9 +104,10 @@ int main()
     //
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
-    // the work depends on n alone. A shortcut would show only in that time,
-    // which the tests and bench/run measure.
+    // the work depends on n alone. A shortcut would show only in that time:
+    // the tests see a large one, bench/run a small one.
     constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
+    static_assert(lanes > 0, "at least one lane");
     std::uint32_t const rounds = factor_count / lanes;
     std::uint32_t p = 1;
 #if defined(__SSE4_1__)
@@ -129,11 +132,11 @@ int main()
     // the high halves that pmuludq makes are never read. Vector i holds lane
     // 2i in its low slot and lane 2i + 1 in its high one; the scalar lanes
     // come after the vector lanes. The loop holds the products, the factors
-    // and the step in 15 of the 16 xmm registers: anything added to it
-    // spills.
+    // and the step in 15 of the 16 xmm registers: one more vector spills.
     static_assert(vector_lanes % 2 == 0, "two lanes to a vector");
     constexpr std::uint32_t vectors = vector_lanes / 2;
-    // std::array<__m128i> would drop the type's alignment attribute.
+    // std::array<__m128i> makes gcc warn that it ignores the type's
+    // attributes (-Wignored-attributes).
     __m128i vector_products[vectors]; // NOLINT(*-avoid-c-arrays)
     __m128i vector_factors[vectors]; // NOLINT(*-avoid-c-arrays)
     for (std::uint32_t i = 0; i < vectors; ++i) {

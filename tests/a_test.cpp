@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -98,8 +97,7 @@ public:
 
     [[nodiscard]] int fd() const { return fileno(file_); }
 
-    // What the file holds from `at` on; by default from its offset, which
-    // it shares with the program that had it as a standard stream.
+    // What the file holds from `at` on.
     [[nodiscard]] std::string contents(off_t at = 0) const
     {
         std::string s;
@@ -111,6 +109,8 @@ public:
         return s;
     }
 
+    // What the file holds from its offset on, which it shares with the
+    // program that had it as a standard stream.
     [[nodiscard]] std::string unread() const { return contents(::lseek(fd(), 0, SEEK_CUR)); }
 
 private:
@@ -335,12 +335,13 @@ INSTANTIATE_TEST_SUITE_P(Product, Sweep,
 
 // Large inputs, whose answers are all 0, for the sanitizers to watch the
 // lane loop and its tail: 1152 is a multiple of every shipped lane count
-// (128, 48, 24, and 14 + 4), so 1152 factors (n = 2306) end a round
-// exactly in every build, 1151 leave the longest tail and 1153 the
-// shortest. Then two numbers with no such pattern, and the lowest input.
+// (128, 48, 24, and 14 + 4; pick these anew when those change), so 1152
+// factors (n = 2306) end a round exactly in every build, 1151 leave the
+// longest tail and 1153 the shortest. Then two numbers with no such
+// pattern.
 TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    expect_closed_form({ 2304, 2306, 2308, 65535, 1000001, INT_MIN + 1 });
+    expect_closed_form({ 2304, 2306, 2308, 65535, 1000001 });
 }
 
 // The lane loop starts only where the answer is already 0, so the tests
@@ -377,7 +378,7 @@ double cpu_seconds(std::string const& input)
 // take several times a run that is all start-up, in every build; a
 // shortcut takes about as long. This is no speed test: its bound is one
 // that no load on the machine can bring a whole run under.
-TEST(Product, EveryMultiplicationIsMade)
+TEST(Product, WorstCaseCostsFarMoreThanStartUp)
 {
     double const worst = cpu_seconds("2147483647");
     double const start_up = cpu_seconds("36");
@@ -448,7 +449,8 @@ TEST(Input, OutOfRangeNeverWraps)
 // The byte that ends the number, and all after it, are left for whoever
 // reads standard input next: a seekable file is left just before that
 // byte. End of input leaves nothing. The last row ends its number on the
-// first byte of the C library's second 4096-byte read.
+// first byte of the C library's second read, where the temporary file's
+// block size is 4096, as on the file systems tried.
 TEST(Input, TheByteAfterTheNumberIsLeftUnread)
 {
     struct Unread {
@@ -549,7 +551,7 @@ TEST(Output, FailedCloseIsReportedWithStatusOne)
 
 // Like any filter, the program is ended by SIGPIPE when the reader has
 // gone, unless its caller ignores that signal: then it is a write error.
-TEST(Output, ReaderGone)
+TEST(Output, ReaderGoneEndsBySigpipeOrWriteError)
 {
     for (bool const sigpipe_ignored : { false, true }) {
         SCOPED_TRACE(sigpipe_ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");

@@ -1,6 +1,6 @@
 #!/bin/sh
-# A tree configured with no build type is built as Release, optimised, and
-# one configured with a build type keeps it.
+# A tree configured with no build type is configured as Release, and one
+# configured with a build type keeps it.
 set -eu
 cmake=$1
 source=$2

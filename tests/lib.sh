@@ -1,4 +1,4 @@
-# Sourced by the tests that look into a built executable.
+# Sourced by the test scripts.
 
 fail() {
     echo "$*" >&2
