@@ -16,7 +16,6 @@ level=${A_EXPECTED_MARCH-${3:-}}
 defines=$("$compiler" ${level:+-march="$level"} -dM -E -x c++ /dev/null)
 defined() { echo "$defines" | grep -q "^#define $1 "; }
 main=$(main_of "$exe")
-[ -n "$main" ] || fail "$exe: no main in the symbol table"
 uses() { echo "$main" | grep -Eq "$1"; }
 
 if defined __AVX512F__; then

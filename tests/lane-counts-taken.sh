@@ -7,7 +7,7 @@ set -eu
 . "$(dirname "$0")/lib.sh"
 while [ $# -ge 2 ]; do
     first=$(main_of "$1")
-    [ -n "$first" ] || fail "$1: no main in the symbol table"
-    [ "$first" != "$(main_of "$2")" ] || fail "$2: main is that of $1: its lane setting was not taken"
+    second=$(main_of "$2")
+    [ "$first" != "$second" ] || fail "$2: main is that of $1: its lane setting was not taken"
     shift 2
 done

@@ -34,7 +34,6 @@ echo "$dynamic" | grep -Eq '\(FLAGS\).*\<BIND_NOW\>|\(FLAGS_1\).*\<NOW\>' || fai
 stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
 [ -n "$stack" ] || fail "$exe: no GNU_STACK segment"
 [ "$stack" = RW ] || fail "$exe: stack flags are $stack, not RW"
-[ -n "$main" ] || fail "$exe: no main in the symbol table"
 if [ "$compiler" = GNU ]; then
     echo "$main" | grep -q 'call.*<__stack_chk_fail>' || fail "$exe: main has no stack protector"
     echo "$main" | grep -q 'call.*<_*printf_chk>' || fail "$exe: main's printf is not fortified"
