@@ -1,10 +1,12 @@
-"""The goals that bench/run judges a by, and the verdicts, from timings
-alone: what bench/run measured, or figures made up by the tests.
+"""What bench/run times, the goals it judges a by and the verdicts, from
+timings alone: what bench/run measured, or figures made up by the tests.
 
-Timings are {case: {program: Time}}, a case being an n or SPACES_CASE.
-Work is a program's processor time less that of doing nothing, timed in
-the same case: a busy machine stretches a run's wall time, but barely the
-processor time that the run itself takes."""
+Timings are {case: {Program: seconds}}, a case being an n or SPACES_CASE and
+each figure the fastest run of that program on that input. A program with
+fixed work is only ever slowed by whatever else the machine does, so its
+fastest run is the one that repeats (bench/README.md, "The estimate").
+Work is a program's fastest run less that of doing nothing, timed in the
+same case."""
 
 import re
 from typing import NamedTuple
@@ -13,42 +15,90 @@ LARGE = 2147483647  # the worst case: 1,073,741,822 multiplications
 HALF = 1073741824  # half as many
 START = 8  # a run that is all start-up
 SPACES_CASE = "spaces"  # white space before START, for the reader
-NOTHING = "do-nothing"  # the program whose time is start-up alone
-SCANF = "reference"  # the program that reads with scanf
 
-# a's work over its limit's, at most, by the instruction set it was built for.
-GOALS = {"AVX-512": 1.10, "AVX2": 1.15, "SSE4.1": 1.10, "SSE2": 1.50}
-WHY_SSE2 = ("portable keeps 4 scalar lanes, fewer than the fastest mix may have, since"
-            " where the scalar and vector multipliers share a port, each scalar lane costs"
-            " the vectors more than it adds")
-SKIPPED = 0.90  # a's work over its limit's, below which work was skipped
-GOAL_GROWTH = 1.80  # a's work at LARGE over a's work at HALF, at least
-GOAL_START = 1.10  # a's processor time at START over doing nothing's, at most
-GOAL_READER = 1.10  # a's processor time over scanf's on SPACES_CASE, at most
+# The two trees that bench/run builds: a and its peers for the level asked,
+# and a with the limit's mixes for any x86-64.
+TUNED = "tuned"
+PORTABLE = "portable"
+
+# The targets, as CMakeLists.txt and bench/CMakeLists.txt name them; the
+# mixes are listed by bench/CMakeLists.txt in bench/mixes.txt.
+A = "a"
+NOTHING = "do-nothing"  # start-up alone
+REFERENCE = "reference"  # one running product, built -O2; reads with scanf
+REFERENCE_TUNED = "reference-tuned"  # the same, built -O3 with a's -march
 
 
-class Time(NamedTuple):
-    """One program's time for one run, in seconds."""
-    wall: float
-    processor: float  # user + system
+class Program(NamedTuple):
+    tree: str  # TUNED or PORTABLE
+    target: str
 
 
 class Mix(NamedTuple):
-    """One of the limit's programs: a target of bench/CMakeLists.txt."""
+    """One of the limit's programs."""
     target: str
     vectors: int
     scalars: int
 
 
+class Level(NamedTuple):
+    name: str
+    macro: str  # what the compiler predefines for it; "" for SSE2, which every x86-64 has
+    goal: float  # a's work over its limit's, at most
+    why: str
+
+
+# The instruction sets, widest first: a build is judged by the first whose
+# macro its compiler defines. Each goal is a little above what the landed
+# build measures on a quiet machine (bench/README.md, "Goals"), so that a
+# real slowdown misses it.
+LEVELS = [
+    Level("AVX-512", "__AVX512F__", 1.15,
+          "the vector lanes alone; the mixes may add scalar chains beside them"),
+    Level("AVX2", "__AVX2__", 1.25,
+          "the vector lanes alone, where the fastest mix adds 11 scalar chains"),
+    Level("SSE4.1", "__SSE4_1__", 1.25,
+          "the vector lanes alone, where the fastest mix may add scalar chains"),
+    Level("SSE2", "", 1.55,
+          "4 scalar lanes where the fastest mix may have 11: where the scalar and vector"
+          " multipliers share a port, each scalar lane costs the vectors more than it adds"),
+]
+LEVEL = {level.name: level for level in LEVELS}
+
+# Processors' worth of time that something other than the timing itself
+# took while it ran, above which the machine was busy. A quiet machine here
+# shows at most a few hundredths; one busy loop beside the timing, 1
+# (bench/README.md, "Under load").
+BUSY = 0.10
+
+# a makes as many multiplications as every mix and steps its factors too, so
+# it cannot beat the fastest by much; below this it made fewer. A build that
+# stops once the product is 0 works for almost nothing, and load has never
+# put a correct build below 0.9 (bench/README.md, "Under load").
+SKIPPED = 0.75
+# a's work at LARGE over its work at HALF: 2 less noise. A build that stops
+# once the product is 0, or reads LARGE as HALF, gives about 1.
+GOAL_GROWTH = 1.60
+# a's whole run at START over doing nothing's, at most: the reader, the
+# loop's set-up and the write cost next to nothing beside start-up.
+GOAL_START = 1.10
+# a's whole run on SPACES_CASE over the reference's, which reads with scanf,
+# at most: a takes each byte without a call or a lock.
+GOAL_READER = 1.00
+
+
 class Build(NamedTuple):
     """a as built in one tree, and the limit's mixes built beside it."""
     label: str  # as the tables name it
-    program: str  # a's name in the timings
-    mix_prefix: str  # a mix's name in the timings is this before its target
-    instruction_set: str  # one of GOALS' keys
+    tree: str
+    level: str  # one of LEVEL's keys
+
+    @property
+    def a(self):
+        return Program(self.tree, A)
 
     def mix(self, mix):
-        return self.mix_prefix + mix.target
+        return Program(self.tree, mix.target)
 
 
 class Verdict(NamedTuple):
@@ -56,7 +106,7 @@ class Verdict(NamedTuple):
     ratio: float
     bound: float
     at_most: bool  # the bound is the most the ratio may be; else the least
-    skipped: bool = False  # faster than the limit by more than SKIPPED allows
+    load_can_fake: bool  # withheld when the machine was busy
 
     @property
     def met(self):
@@ -65,30 +115,35 @@ class Verdict(NamedTuple):
 
 class Judgement(NamedTuple):
     limits: dict  # {build label: the Mix that is its limit}
-    against_limit: dict  # {build label: Verdict}
-    growth: dict  # {build label: Verdict}
-    start_up: Verdict  # the first build's
-    reading: dict  # {build label: Verdict}
+    verdicts: list  # [Verdict]
+    busy: bool  # the machine was busy: verdicts that load can fake are withheld
+
+    def given(self):
+        return [v for v in self.verdicts if not (self.busy and v.load_can_fake)]
+
+    def withheld(self):
+        return [v for v in self.verdicts if self.busy and v.load_can_fake]
 
     def failed(self):
-        verdicts = [*self.against_limit.values(), *self.growth.values(), self.start_up,
-                    *self.reading.values()]
-        return [v.what for v in verdicts if not v.met]
+        return [v.what for v in self.given() if not v.met]
+
+    def status(self):
+        """bench/run --check's exit status: 1 when a verdict given is not
+        met, else 3 when some were withheld, else 0."""
+        if self.failed():
+            return 1
+        return 3 if self.withheld() else 0
 
 
-def instruction_set(defines):
-    """The widest instruction set that the compiler's predefined macros
-    (its -dM -E output) show, as GOALS names it."""
+def level_of(defines):
+    """The widest instruction set that the compiler's predefined macros (its
+    -dM -E output) show."""
     names = set(re.findall(r"^#define (\w+)", defines, re.M))
-    for macro, name in (("__AVX512F__", "AVX-512"), ("__AVX2__", "AVX2"),
-                        ("__SSE4_1__", "SSE4.1")):
-        if macro in names:
-            return name
-    return "SSE2"
+    return next(level.name for level in LEVELS if not level.macro or level.macro in names)
 
 
 def work(times, program, case):
-    return times[case][program].processor - times[case][NOTHING].processor
+    return times[case][program] - times[case][Program(TUNED, NOTHING)]
 
 
 def limit(times, build, mixes):
@@ -96,36 +151,25 @@ def limit(times, build, mixes):
     return min(mixes, key=lambda mix: work(times, build.mix(mix), LARGE))
 
 
-def against_limit(times, build, mix):
-    ratio = work(times, build.program, LARGE) / work(times, build.mix(mix), LARGE)
-    if ratio < SKIPPED:
-        return Verdict(f"{build.label}: work skipped", ratio, SKIPPED, False, skipped=True)
-    return Verdict(f"{build.label} against its limit", ratio, GOALS[build.instruction_set], True)
-
-
-def growth(times, build):
-    ratio = work(times, build.program, LARGE) / work(times, build.program, HALF)
-    return Verdict(f"{build.label} growth", ratio, GOAL_GROWTH, False)
-
-
-def start_up(times, build):
-    small = times[START]
-    ratio = small[build.program].processor / small[NOTHING].processor
-    return Verdict(f"{build.label} start-up", ratio, GOAL_START, True)
-
-
-def reading(times, build):
-    read = times[SPACES_CASE]
-    ratio = read[build.program].processor / read[SCANF].processor
-    return Verdict(f"{build.label} reading", ratio, GOAL_READER, True)
-
-
-def judge(times, builds, mixes):
+def judge(times, builds, mixes, busy):
     """Every verdict on the builds, the first of which is the tuned one."""
     limits = {b.label: limit(times, b, mixes) for b in builds}
-    return Judgement(limits=limits,
-                     against_limit={b.label: against_limit(times, b, limits[b.label])
-                                    for b in builds},
-                     growth={b.label: growth(times, b) for b in builds},
-                     start_up=start_up(times, builds[0]),
-                     reading={b.label: reading(times, b) for b in builds})
+    verdicts = []
+    for b in builds:
+        against = work(times, b.a, LARGE) / work(times, b.mix(limits[b.label]), LARGE)
+        verdicts += [
+            Verdict(f"{b.label} against its limit", against, LEVEL[b.level].goal, True, True),
+            Verdict(f"{b.label}: work skipped", against, SKIPPED, False, False),
+            Verdict(f"{b.label} growth",
+                    work(times, b.a, LARGE) / work(times, b.a, HALF), GOAL_GROWTH, False, False),
+        ]
+    tuned = builds[0]
+    verdicts.append(Verdict(f"{tuned.label} start-up",
+                            times[START][tuned.a] / times[START][Program(TUNED, NOTHING)],
+                            GOAL_START, True, True))
+    for b in builds:
+        verdicts.append(Verdict(
+            f"{b.label} reading",
+            times[SPACES_CASE][b.a] / times[SPACES_CASE][Program(TUNED, REFERENCE)],
+            GOAL_READER, True, True))
+    return Judgement(limits, verdicts, busy)

@@ -6,13 +6,16 @@
 # read-only after start and bound then (GNU_RELRO and BIND_NOW), a stack
 # that is not executable and, from GCC, in main the stack protector's check
 # and the fortified printf. The fortify level and -fstack-clash-protection
-# leave no mark that this could check in main.
-# Usage: shipped.sh EXECUTABLE COMPILER-ID (as CMake names it) COMPILE-COMMANDS-JSON
+# leave no mark that this could check in main. The benchmark's peers, given
+# after, are built as a is, so that they start alike: each is checked for
+# the same hardening, as far as it shows outside main.
+# Usage: shipped.sh EXECUTABLE COMPILER-ID (as CMake names it) COMPILE-COMMANDS-JSON [PEER...]
 set -eu
 . "$(dirname "$0")/lib.sh"
 exe=$1
 compiler=$2
 commands=$3
+shift 3
 
 compile=$(grep -F '"command"' "$commands" | grep -F 'a.dir/a.cpp.o' || true)
 [ -n "$compile" ] || fail "$commands: no compile command for a.cpp"
@@ -20,20 +23,27 @@ echo "$compile" | grep -Eq ' -O3( |$)' || fail "a.cpp not compiled with -O3: $co
 ! echo "$compile" | grep -Eq ' -g[^ ]*( |$)' || fail "a.cpp compiled with debug information: $compile"
 ! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
 
-header=$(readelf -hW "$exe")
-segments=$(readelf -lW "$exe")
-dynamic=$(readelf -dW "$exe")
+# hardened EXECUTABLE: what the link made of it.
+hardened() {
+    header=$(readelf -hW "$1")
+    segments=$(readelf -lW "$1")
+    dynamic=$(readelf -dW "$1")
+    echo "$header" | grep -Eq '^ *Type: *DYN ' || fail "$1: not position independent"
+    echo "$dynamic" | grep -Eq 'FLAGS_1\).*\<PIE\>' || fail "$1: not marked PIE"
+    ! echo "$segments" | grep -q 'INTERP' || fail "$1: has a program interpreter"
+    ! echo "$dynamic" | grep -q '(NEEDED)' || fail "$1: needs a shared library"
+    echo "$dynamic" | grep -Eq '\(RELR\)' || fail "$1: relative relocations not packed"
+    echo "$segments" | grep -Eq '^ *GNU_RELRO ' || fail "$1: no GNU_RELRO segment"
+    echo "$dynamic" | grep -Eq '\(FLAGS\).*\<BIND_NOW\>|\(FLAGS_1\).*\<NOW\>' || fail "$1: no BIND_NOW"
+    stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
+    [ -n "$stack" ] || fail "$1: no GNU_STACK segment"
+    [ "$stack" = RW ] || fail "$1: stack flags are $stack, not RW"
+}
+
+for peer in "$exe" "$@"; do
+    hardened "$peer"
+done
 main=$(main_of "$exe")
-echo "$header" | grep -Eq '^ *Type: *DYN ' || fail "$exe: not position independent"
-echo "$dynamic" | grep -Eq 'FLAGS_1\).*\<PIE\>' || fail "$exe: not marked PIE"
-! echo "$segments" | grep -q 'INTERP' || fail "$exe: has a program interpreter"
-! echo "$dynamic" | grep -q '(NEEDED)' || fail "$exe: needs a shared library"
-echo "$dynamic" | grep -Eq '\(RELR\)' || fail "$exe: relative relocations not packed"
-echo "$segments" | grep -Eq '^ *GNU_RELRO ' || fail "$exe: no GNU_RELRO segment"
-echo "$dynamic" | grep -Eq '\(FLAGS\).*\<BIND_NOW\>|\(FLAGS_1\).*\<NOW\>' || fail "$exe: no BIND_NOW"
-stack=$(echo "$segments" | awk '$1 == "GNU_STACK" { print $(NF - 1) }')
-[ -n "$stack" ] || fail "$exe: no GNU_STACK segment"
-[ "$stack" = RW ] || fail "$exe: stack flags are $stack, not RW"
 if [ "$compiler" = GNU ]; then
     echo "$main" | grep -q 'call.*<__stack_chk_fail>' || fail "$exe: main has no stack protector"
     echo "$main" | grep -q 'call.*<_*printf_chk>' || fail "$exe: main's printf is not fortified"
