@@ -61,7 +61,7 @@ for i, arg in enumerate(args):
         continue
     name, command = args[i + 1], args[i + 2]
     _, _, script, program, input_path = shlex.split(command)
-    loop = int(re.search(r"-lt ([0-9]+)", script).group(1))
+    loop = int(re.search(r"-lt ([0-9]+)", script).group(1)) if "-lt" in script else 1
     with open(input_path, "rb") as f:
         token = (f.read(16).split() or [b""])[0]
     start, each, reading = model[os.path.relpath(program, os.environ["FAKE_BUILD"])]
