@@ -6,34 +6,7 @@
 #include <cstring>
 #include <emmintrin.h>
 
-// How many lanes the factors are dealt out to (see main), as measured for
-// each level in bench/README.md, "Lane counts". A test build that sets
-// counts of its own (below) leaves these unused.
-#if defined(__SSE4_1__)
-// SSE4.1 brings pmulld, a multiply of 32-bit lanes, so plain 32-bit lanes
-// suffice: the compiler multiplies them in vectors. Their products and
-// their factors take 6 + 6 of the 16 ymm registers with AVX2 and 6 + 6 of
-// the 16 xmm with SSE4.1, where one more vector of each spills to memory
-// and none was faster; with AVX-512, 8 + 8 of the 32 zmm, which tied with
-// fewer and beat more. The compiler uses zmm registers for this loop only
-// when told to prefer 512-bit vectors, as CMakeLists.txt does.
-#if defined(__AVX512F__)
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 8 * 16;
-#elif defined(__AVX2__)
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 6 * 8;
-#else
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 6 * 4;
-#endif
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
-#else
-// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq), so
-// the lanes are written out as 7 xmm registers of two lanes each, the
-// fastest count measured, beside 4 lanes in general registers for the
-// scalar multiplier. Why 4, where this machine would take more:
-// bench/README.md, "Scalar lanes beside the vectors".
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 7 * 2;
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
-#endif
+#include "lanes.h"
 
 // Test builds may set counts of their own, so that the lane loop runs where
 // the answer is not yet 0; no shipped build sets these.
@@ -60,9 +33,8 @@ int main()
     // White space is that of the "C" locale, which the program never
     // leaves: space, then \t \n \v \f \r, which are 9 to 13. Tested here,
     // not by std::isspace, which is a call for every byte.
-    auto const is_space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = getchar_unlocked();
-    while (is_space(c)) {
+    while (c == ' ' || (c >= '\t' && c <= '\r')) {
         c = getchar_unlocked();
     }
     bool const negative = c == '-';
@@ -105,7 +77,9 @@ int main()
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
     // the work depends on n alone. A shortcut would show only in that time:
-    // the tests see a large one, bench/run a small one.
+    // the tests see a large one, bench/run a small one. The tests also read
+    // main's instructions (main_of in tests/lib.sh) for this loop's
+    // multiplies, so it stays in main.
     constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
     static_assert(lanes > 0, "at least one lane");
     std::uint32_t const rounds = factor_count / lanes;
@@ -133,8 +107,8 @@ int main()
     // 2i in its low slot and lane 2i + 1 in its high one; the scalar lanes
     // come after the vector lanes. The loop holds the products, the factors
     // and the step in 15 of the 16 xmm registers: one more vector spills.
-    static_assert(vector_lanes % 2 == 0, "two lanes to a vector");
-    constexpr std::uint32_t vectors = vector_lanes / 2;
+    static_assert(vector_lanes % lanes_per_vector == 0, "whole vectors");
+    constexpr std::uint32_t vectors = vector_lanes / lanes_per_vector;
     // std::array<__m128i> makes gcc warn that it ignores the type's
     // attributes (-Wignored-attributes).
     __m128i vector_products[vectors]; // NOLINT(*-avoid-c-arrays)

@@ -29,6 +29,8 @@
 #include <utility>
 #include <vector>
 
+#include "lanes.h"
+
 // unistd.h declares it only under _GNU_SOURCE.
 extern char** environ; // NOLINT(readability-redundant-declaration)
 
@@ -333,26 +335,40 @@ TEST_P(Sweep, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam())); }
 INSTANTIATE_TEST_SUITE_P(Product, Sweep,
     testing::Values(Range { -100, 0 }, Range { 1, 100 }, Range { 101, 200 }, Range { 201, 300 }));
 
-// Large inputs, whose answers are all 0, for the sanitizers to watch the
-// lane loop and its tail: 1152 is a multiple of every shipped lane count
-// (128, 48, 24, and 14 + 4; pick these anew when those change), so 1152
-// factors (n = 2306) end a round exactly in every build, 1151 leave the
-// longest tail and 1153 the shortest. Then two numbers with no such
-// pattern.
+// Every n from -2 on, until the m - 1 factors have taken the lane loop
+// through zero, one and two whole rounds of `lanes`, each followed by every
+// length of tail, and on to the first answer of 0, after which all are 0.
+Range rounds_and_tails(std::int64_t lanes)
+{
+    std::int64_t last = 2 * (3 * lanes + 1) + 1;
+    while (closed_form(last) != 0) {
+        ++last;
+    }
+    return { -2, last };
+}
+
+// The shipped lanes (lanes.h, for the level a was built for), with answers
+// all 0 once the loop runs, for the sanitizers to watch the loop and its
+// tail; then two large numbers.
 TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    expect_closed_form({ 2304, 2306, 2308, 65535, 1000001 });
+    expect_closed_form(all_of(rounds_and_tails(shipped_vector_lanes + shipped_scalar_lanes)));
+    expect_closed_form({ 65535, 1000001 });
 }
 
 // The lane loop starts only where the answer is already 0, so the tests
-// build the program with 4 vector lanes too (tests/CMakeLists.txt): here
-// the loop runs zero, one and more rounds, with every length of tail, and
-// the lanes' products are combined into answers that are not 0.
+// build the program with fewer lanes too (tests/CMakeLists.txt): here the
+// lanes' products are combined into answers that are not 0.
 TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
 {
-    for (std::string const path : { A_LANES_PATH, A_LANES_SSE2_PATH }) {
-        SCOPED_TRACE(path);
-        expect_closed_form(all_of({ -2, 40 }), path);
+    struct Build {
+        char const* path;
+        std::int64_t lanes;
+    };
+    for (auto const& build :
+        { Build { A_LANES_PATH, A_LANES }, Build { A_LANES_SSE2_PATH, A_LANES_SSE2 } }) {
+        SCOPED_TRACE(build.path);
+        expect_closed_form(all_of(rounds_and_tails(build.lanes)), build.path);
     }
 }
 
