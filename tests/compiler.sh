@@ -11,9 +11,10 @@ set -eu
 exe=$1
 expected=${A_EXPECTED_COMPILER-$2}
 
-comment=$(readelf -p .comment "$exe")
+# The notes, one a line, without readelf's offsets.
+notes=$(readelf -p .comment "$exe" | sed -n 's/^ *\[ *[0-9a-f]*\] *//p')
 case $expected in
-Clang) echo "$comment" | grep -q 'clang version' || fail "$exe: not built by clang: $comment" ;;
-GNU) ! echo "$comment" | grep -q 'clang version' || fail "$exe: built by clang, not GCC: $comment" ;;
+Clang) echo "$notes" | grep -q 'clang version' || fail "$exe: not built by clang, but by: $notes" ;;
+GNU) ! echo "$notes" | grep -q 'clang version' || fail "$exe: built by clang, not GCC: $notes" ;;
 *) fail "$exe: cannot tell whether $expected built it" ;;
 esac
