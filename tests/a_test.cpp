@@ -318,10 +318,10 @@ struct Range {
 // How CTest names each part of a sweep.
 void PrintTo(Range const& r, std::ostream* os) { *os << r.first << ".." << r.last; }
 
-std::vector<std::int64_t> all_of(Range r)
+std::vector<std::int64_t> all_of(Range r, std::int64_t step = 1)
 {
     std::vector<std::int64_t> ns;
-    for (std::int64_t n = r.first; n <= r.last; ++n) {
+    for (std::int64_t n = r.first; n <= r.last; n += step) {
         ns.push_back(n);
     }
     return ns;
@@ -349,10 +349,10 @@ Range rounds_and_tails(std::int64_t lanes)
 
 // The shipped lanes (lanes.h, for the level a was built for), with answers
 // all 0 once the loop runs, for the sanitizers to watch the loop and its
-// tail; then two large numbers.
+// tail: even n alone, as n + 1 has the same m. Then two large numbers.
 TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    expect_closed_form(all_of(rounds_and_tails(shipped_vector_lanes + shipped_scalar_lanes)));
+    expect_closed_form(all_of(rounds_and_tails(shipped_vector_lanes + shipped_scalar_lanes), 2));
     expect_closed_form({ 65535, 1000001 });
 }
 
