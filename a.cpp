@@ -7,22 +7,26 @@
 #include <emmintrin.h>
 
 // How many lanes the factors are dealt out to (see main), as measured for
-// each level in bench/README.md, "Lane counts". A test build that sets
-// counts of its own (below) leaves these unused.
+// each level in bench/README.md, "Lane counts": vectors times the lanes
+// each vector holds. A test build that sets counts of its own (below)
+// leaves these unused.
 #if defined(__SSE4_1__)
 // SSE4.1 brings pmulld, a multiply of 32-bit lanes, so plain 32-bit lanes
 // suffice: the compiler multiplies them in vectors. Their products and
 // their factors take 6 + 6 of the 16 ymm registers with AVX2 and 6 + 6 of
 // the 16 xmm with SSE4.1, where one more vector of each spills to memory
 // and none was faster; with AVX-512, 8 + 8 of the 32 zmm, which tied with
-// fewer and beat more. The compiler uses zmm registers for this loop only
-// when told to prefer 512-bit vectors, as CMakeLists.txt does.
+// fewer and beat more. Whether the compiler uses zmm for this loop depends
+// on its tuning for the -march given: see A_MARCH in CMakeLists.txt.
 #if defined(__AVX512F__)
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 8 * 16;
+constexpr std::uint32_t shipped_vectors = 8;
+constexpr std::uint32_t lanes_per_vector = 16; // zmm
 #elif defined(__AVX2__)
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 6 * 8;
+constexpr std::uint32_t shipped_vectors = 6;
+constexpr std::uint32_t lanes_per_vector = 8; // ymm
 #else
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 6 * 4;
+constexpr std::uint32_t shipped_vectors = 6;
+constexpr std::uint32_t lanes_per_vector = 4; // xmm
 #endif
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
 #else
@@ -31,9 +35,11 @@
 // fastest count measured, beside 4 lanes in general registers for the
 // scalar multiplier. Why 4, where this machine would take more:
 // bench/README.md, "Scalar lanes beside the vectors".
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = 7 * 2;
+constexpr std::uint32_t shipped_vectors = 7;
+constexpr std::uint32_t lanes_per_vector = 2; // 64-bit slots of an xmm
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
 #endif
+[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = shipped_vectors * lanes_per_vector;
 
 // Test builds may set counts of their own, so that the lane loop runs where
 // the answer is not yet 0; no shipped build sets these.
@@ -60,9 +66,8 @@ int main()
     // White space is that of the "C" locale, which the program never
     // leaves: space, then \t \n \v \f \r, which are 9 to 13. Tested here,
     // not by std::isspace, which is a call for every byte.
-    auto const is_space = [](int c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     int c = getchar_unlocked();
-    while (is_space(c)) {
+    while (c == ' ' || (c >= '\t' && c <= '\r')) {
         c = getchar_unlocked();
     }
     bool const negative = c == '-';
@@ -105,9 +110,12 @@ int main()
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
     // the work depends on n alone. A shortcut would show only in that time:
-    // the tests see a large one, bench/run a small one.
+    // the tests see a large one, bench/run a small one. The tests also read
+    // main's instructions (main_of in tests/lib.sh) for this loop's
+    // multiplies, so it stays in main.
     constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
     static_assert(lanes > 0, "at least one lane");
+    static_assert(lanes <= 128, "tests/a_test.cpp sweeps every tail of up to 128 lanes");
     std::uint32_t const rounds = factor_count / lanes;
     std::uint32_t p = 1;
 #if defined(__SSE4_1__)
@@ -133,8 +141,8 @@ int main()
     // 2i in its low slot and lane 2i + 1 in its high one; the scalar lanes
     // come after the vector lanes. The loop holds the products, the factors
     // and the step in 15 of the 16 xmm registers: one more vector spills.
-    static_assert(vector_lanes % 2 == 0, "two lanes to a vector");
-    constexpr std::uint32_t vectors = vector_lanes / 2;
+    static_assert(vector_lanes % lanes_per_vector == 0, "whole vectors");
+    constexpr std::uint32_t vectors = vector_lanes / lanes_per_vector;
     // std::array<__m128i> makes gcc warn that it ignores the type's
     // attributes (-Wignored-attributes).
     __m128i vector_products[vectors]; // NOLINT(*-avoid-c-arrays)

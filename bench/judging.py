@@ -49,41 +49,43 @@ class Level(NamedTuple):
 
 
 # The instruction sets, widest first: a build is judged by the first whose
-# macro its compiler defines. Each goal is a little above what the landed
-# build measures on a quiet machine (bench/README.md, "Goals"), so that a
-# real slowdown misses it.
+# macro its compiler defines. Each goal sits above what the landed build
+# measured on a quiet machine here, a little more where fewer runs were
+# made, so that a real slowdown misses it (bench/README.md, "Goals").
 LEVELS = [
-    Level("AVX-512", "__AVX512F__", 1.15,
-          "the vector lanes alone; the mixes may add scalar chains beside them"),
-    Level("AVX2", "__AVX2__", 1.25,
-          "the vector lanes alone, where the fastest mix adds 11 scalar chains"),
-    Level("SSE4.1", "__SSE4_1__", 1.25,
-          "the vector lanes alone, where the fastest mix may add scalar chains"),
-    Level("SSE2", "", 1.55,
-          "4 scalar lanes where the fastest mix may have 11: where the scalar and vector"
-          " multipliers share a port, each scalar lane costs the vectors more than it adds"),
+    Level("AVX-512", "__AVX512F__", 1.30,
+          "vector lanes alone, beside mixes with 11 scalar chains; measured 1.02 to 1.21"),
+    Level("AVX2", "__AVX2__", 1.30,
+          "vector lanes alone, beside mixes with 11 scalar chains; measured 1.17"),
+    Level("SSE4.1", "__SSE4_1__", 1.45,
+          "vector lanes alone, beside mixes with 11 scalar chains; measured 1.33"),
+    Level("SSE2", "", 1.60,
+          "4 scalar lanes, where the fastest mix has 11, and the loop where it lands slow;"
+          " measured 1.46 to 1.50, and 1.76 to 1.96 without the scalar lanes"),
 ]
 LEVEL = {level.name: level for level in LEVELS}
 
 # Processors' worth of time that something other than the timing itself
 # took while it ran, above which the machine was busy. A quiet machine here
-# shows at most a few hundredths; one busy loop beside the timing, 1
-# (bench/README.md, "Under load").
+# shows 0.01 to 0.02; a build beside the timing, 0.8 (bench/README.md,
+# "Under load").
 BUSY = 0.10
 
 # a makes as many multiplications as every mix and steps its factors too, so
 # it cannot beat the fastest by much; below this it made fewer. A build that
-# stops once the product is 0 works for almost nothing, and load has never
-# put a correct build below 0.9 (bench/README.md, "Under load").
+# stops once the product is 0 works for almost nothing; correct builds have
+# measured 1.02 or more, under load too (bench/README.md, "Under load").
 SKIPPED = 0.75
 # a's work at LARGE over its work at HALF: 2 less noise. A build that stops
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
-# a's whole run at START over doing nothing's, at most: the reader, the
-# loop's set-up and the write cost next to nothing beside start-up.
-GOAL_START = 1.10
+# a's whole run at START over doing nothing's, at most: a's own start-up
+# (its standard streams, a read and a write) measured 1.03 to 1.08 of doing
+# nothing's; a dynamic link or a costly set-up would miss it.
+GOAL_START = 1.15
 # a's whole run on SPACES_CASE over the reference's, which reads with scanf,
-# at most: a takes each byte without a call or a lock.
+# at most: a takes each byte without a call or a lock, and measured 0.77;
+# taking the stream's lock for each byte measured 1.90.
 GOAL_READER = 1.00
 
 

@@ -316,10 +316,10 @@ struct Range {
 // How CTest names each part of a sweep.
 void PrintTo(Range const& r, std::ostream* os) { *os << r.first << ".." << r.last; }
 
-std::vector<std::int64_t> all_of(Range r)
+std::vector<std::int64_t> all_of(Range r, std::int64_t step = 1)
 {
     std::vector<std::int64_t> ns;
-    for (std::int64_t n = r.first; n <= r.last; ++n) {
+    for (std::int64_t n = r.first; n <= r.last; n += step) {
         ns.push_back(n);
     }
     return ns;
@@ -333,26 +333,42 @@ TEST_P(Sweep, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam())); }
 INSTANTIATE_TEST_SUITE_P(Product, Sweep,
     testing::Values(Range { -100, 0 }, Range { 1, 100 }, Range { 101, 200 }, Range { 201, 300 }));
 
-// Large inputs, whose answers are all 0, for the sanitizers to watch the
-// lane loop and its tail: 1152 is a multiple of every shipped lane count
-// (128, 48, 24, and 14 + 4; pick these anew when those change), so 1152
-// factors (n = 2306) end a round exactly in every build, 1151 leave the
-// longest tail and 1153 the shortest. Then two numbers with no such
-// pattern.
+// Every n from -2 on, until the m - 1 factors have taken the lane loop
+// through zero, one and two whole rounds of `lanes`, each followed by every
+// length of tail, and on to the first answer of 0, after which all are 0.
+Range rounds_and_tails(std::int64_t lanes)
+{
+    std::int64_t last = 2 * (3 * lanes + 1) + 1;
+    while (closed_form(last) != 0) {
+        ++last;
+    }
+    return { -2, last };
+}
+
+// Every tail of as many lanes as any build deals the factors to (a.cpp
+// asserts that its count is no more), with answers all 0 once the loop
+// runs, for the sanitizers to watch the loop and its tail: even n alone, as
+// n + 1 has the same m. Then two large numbers.
 TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    expect_closed_form({ 2304, 2306, 2308, 65535, 1000001 });
+    constexpr std::int64_t most_lanes = 128;
+    expect_closed_form(all_of(rounds_and_tails(most_lanes), 2));
+    expect_closed_form({ 65535, 1000001 });
 }
 
 // The lane loop starts only where the answer is already 0, so the tests
-// build the program with 4 vector lanes too (tests/CMakeLists.txt): here
-// the loop runs zero, one and more rounds, with every length of tail, and
-// the lanes' products are combined into answers that are not 0.
+// build the program with fewer lanes too (tests/CMakeLists.txt): here the
+// lanes' products are combined into answers that are not 0.
 TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
 {
-    for (std::string const path : { A_LANES_PATH, A_LANES_SSE2_PATH }) {
-        SCOPED_TRACE(path);
-        expect_closed_form(all_of({ -2, 40 }), path);
+    struct Build {
+        char const* path;
+        std::int64_t lanes;
+    };
+    for (auto const& build :
+        { Build { A_LANES_PATH, A_LANES }, Build { A_LANES_SSE2_PATH, A_LANES_SSE2 } }) {
+        SCOPED_TRACE(build.path);
+        expect_closed_form(all_of(rounds_and_tails(build.lanes)), build.path);
     }
 }
 

@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs into a temporary prefix, checks what lands there, then removes it
-# the way the README says to uninstall: first this build, to the default
-# directories, then a fresh build configured with other ones, as a packager
-# may choose. This build tree's install_manifest.txt, the record of a real
-# install, is put back as it was.
+# Installs into a temporary prefix, checks what lands there (the manual
+# page as the build tree configured it, which tests/manual.sh checks), then
+# removes it the way the README says to uninstall: first this build, to the
+# default directories, then a fresh build configured with other ones, as a
+# packager may choose. This build tree's install_manifest.txt, the record
+# of a real install, is put back as it was.
 # Usage: install.sh CMAKE BUILD-DIR SOURCE-DIR GENERATOR
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -32,6 +33,7 @@ install_and_remove() {
     "$cmake" --install "$1" --prefix "$prefix" >/dev/null
     [ -x "$prefix/$2/a" ] || fail "no executable $prefix/$2/a"
     [ -f "$prefix/$3/man1/a.1" ] || fail "no manual page $prefix/$3/man1/a.1"
+    cmp -s "$1/a.1" "$prefix/$3/man1/a.1" || fail "the installed manual page is not $1/a.1"
     out=$(echo 8 | "$prefix/$2/a")
     [ "$out" = 48 ] || fail "installed a printed '$out' for 8"
     xargs -d '\n' rm -- <"$1/install_manifest.txt"

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks that main multiplies in the widest vectors of the processor level
 # it must be built for, the level being what the compiler defines for that
-# -march. Built for any x86-64, main must also use nothing that some x86-64
-# lacks: no SSE3 or later, no VEX or EVEX encoding, no ymm or zmm.
+# -march, by the ladder that a.cpp's lane counts follow. Built for any
+# x86-64, main must also use nothing that some x86-64 lacks: no SSE3 or
+# later, no VEX or EVEX encoding, no ymm or zmm.
 # The level is A_EXPECTED_MARCH where that is set, as each test preset sets
 # it to what its build is for, so that a preset built for the wrong level
 # fails; otherwise A_MARCH, the level the tree was configured with. The

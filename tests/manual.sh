@@ -1,12 +1,23 @@
 #!/bin/sh
-# The manual page renders without a single warning, by groff and by man,
+# The manual page was configured from a.1.in: no @VARIABLE@ is left, its
+# footer names the project's version and its NAME line the project's
+# description. It renders without a single warning, by groff and by man,
 # and each of its examples, a line "$ command" and the lines it prints
 # (standard output and standard error), holds of the built program.
-# Usage: manual.sh PAGE DIRECTORY-HOLDING-a
+# Usage: manual.sh PAGE DIRECTORY-HOLDING-a VERSION DESCRIPTION
 set -eu
 . "$(dirname "$0")/lib.sh"
 page=$1
 bin=$(cd "$2" && pwd)
+version=$3
+description=$4
+
+left=$(grep -En '@[A-Za-z_]+@' "$page" || true)
+[ -z "$left" ] || fail "$page: not configured: $left"
+# ASCII, for - and ^ as they are in the description; it has no middle dot.
+text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
+echo "$text" | grep -Eq "^a $version +" || fail "$page: the footer does not name a $version"
+echo "$text" | grep -qxF "       a - $description" || fail "$page: NAME is not 'a - $description'"
 
 warnings=$( { groff -man -ww -z "$page"; } 2>&1)
 warnings=$warnings$( { MANWIDTH=80 man --warnings -l "$page" >/dev/null; } 2>&1)
