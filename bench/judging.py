@@ -80,9 +80,9 @@ SKIPPED = 0.75
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
 # a's whole run at START over doing nothing's, at most: a's own start-up
-# (its standard streams, a read and a write) measured 1.03 to 1.08 of doing
-# nothing's; a dynamic link or a costly set-up would miss it.
-GOAL_START = 1.15
+# (its standard streams, a read and a write) measured 1.03 to 1.12 of doing
+# nothing's, and a build of a linked dynamically 1.68.
+GOAL_START = 1.20
 # a's whole run on SPACES_CASE over the reference's, which reads with scanf,
 # at most: a takes each byte without a call or a lock, and measured 0.77;
 # taking the stream's lock for each byte measured 1.90.
