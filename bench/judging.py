@@ -49,19 +49,19 @@ class Level(NamedTuple):
 
 
 # The instruction sets, widest first: a build is judged by the first whose
-# macro its compiler defines. Each goal sits above what the landed build
-# measured on a quiet machine here, a little more where fewer runs were
-# made, so that a real slowdown misses it (bench/README.md, "Goals").
+# macro its compiler defines. Each goal sits a little above what the landed
+# build measured on a quiet machine here, more where fewer runs were made,
+# and below what a real slowdown measured (bench/README.md, "Goals").
 LEVELS = [
     Level("AVX-512", "__AVX512F__", 1.30,
-          "vector lanes alone, beside mixes with 11 scalar chains; measured 1.02 to 1.21"),
+          "vector lanes alone, where the fastest mix may add scalar chains"),
     Level("AVX2", "__AVX2__", 1.30,
-          "vector lanes alone, beside mixes with 11 scalar chains; measured 1.17"),
+          "vector lanes alone, where the fastest mix may add scalar chains; one run made"),
     Level("SSE4.1", "__SSE4_1__", 1.45,
-          "vector lanes alone, beside mixes with 11 scalar chains; measured 1.33"),
+          "vector lanes alone, where the fastest mix may add scalar chains; one run made"),
     Level("SSE2", "", 1.60,
-          "4 scalar lanes, where the fastest mix has 11, and the loop where it lands slow;"
-          " measured 1.46 to 1.50, and 1.76 to 1.96 without the scalar lanes"),
+          "4 scalar lanes, where the fastest mix may have 11, and a loop that lands where it"
+          " runs slow"),
 ]
 LEVEL = {level.name: level for level in LEVELS}
 
