@@ -15,9 +15,10 @@
 // suffice: the compiler multiplies them in vectors. Their products and
 // their factors take 6 + 6 of the 16 ymm registers with AVX2 and 6 + 6 of
 // the 16 xmm with SSE4.1, where one more vector of each spills to memory
-// and none was faster; with AVX-512, 8 + 8 of the 32 zmm, which tied with
-// fewer and beat more. Whether the compiler uses zmm for this loop depends
-// on its tuning for the -march given: see A_MARCH in CMakeLists.txt.
+// and none was faster; with AVX-512, 8 + 8 of the 32 zmm, where fewer and
+// more tied (bench/README.md, "Lane counts"). Whether the compiler uses zmm
+// for this loop depends on its tuning for the -march given: see A_MARCH in
+// CMakeLists.txt.
 #if defined(__AVX512F__)
 constexpr std::uint32_t shipped_vectors = 8;
 constexpr std::uint32_t lanes_per_vector = 16; // zmm
@@ -33,7 +34,7 @@ constexpr std::uint32_t lanes_per_vector = 4; // xmm
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq), so
 // the lanes are written out as 7 xmm registers of two lanes each, the
 // fastest count measured, beside 4 lanes in general registers for the
-// scalar multiplier. Why 4, where this machine would take more:
+// scalar multiplier. Why 4, where the AMD EPYC measured would take more:
 // bench/README.md, "Scalar lanes beside the vectors".
 constexpr std::uint32_t shipped_vectors = 7;
 constexpr std::uint32_t lanes_per_vector = 2; // 64-bit slots of an xmm
@@ -110,9 +111,10 @@ int main()
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
     // the work depends on n alone. A shortcut would show only in that time:
-    // the tests see a large one, bench/run a small one. The tests also read
-    // main's instructions (main_of in tests/lib.sh) for this loop's
-    // multiplies, so it stays in main.
+    // Product.WorstCaseCostsFarMoreThanStartUp catches one that skips most
+    // of the work, bench/run's "work skipped" and "growth" smaller ones. The
+    // tests also read main's instructions (main_of in tests/lib.sh) for
+    // this loop's multiplies, so it stays in main.
     constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
     static_assert(lanes > 0, "at least one lane");
     static_assert(lanes <= 128, "tests/a_test.cpp sweeps every tail of up to 128 lanes");

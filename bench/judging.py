@@ -66,26 +66,25 @@ LEVELS = [
 LEVEL = {level.name: level for level in LEVELS}
 
 # Processors' worth of time that something other than the timing itself
-# took while it ran, above which the machine was busy. A quiet machine here
-# shows 0.01 to 0.02; a build beside the timing, 0.8 (bench/README.md,
-# "Under load").
+# took while it ran, above which the machine was busy: well above what quiet
+# runs show, well below one busy neighbour (bench/README.md, "Under load").
 BUSY = 0.10
 
 # a makes as many multiplications as every mix and steps its factors too, so
 # it cannot beat the fastest by much; below this it made fewer. A build that
-# stops once the product is 0 works for almost nothing; correct builds have
-# measured 1.02 or more, under load too (bench/README.md, "Under load").
+# stops once the product is 0 works for almost nothing; correct builds
+# measure near 1 or above, under load too (bench/README.md, "Goals").
 SKIPPED = 0.75
 # a's work at LARGE over its work at HALF: 2 less noise. A build that stops
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
-# a's whole run at START over doing nothing's, at most: a's own start-up
-# (its standard streams, a read and a write) measured 1.03 to 1.12 of doing
-# nothing's, and a build of a linked dynamically 1.68.
+# a's whole run at START over doing nothing's, at most: a's own start-up is
+# its standard streams, a read and a write; a build of a linked dynamically
+# misses it (bench/README.md, "Goals").
 GOAL_START = 1.20
 # a's whole run on SPACES_CASE over the reference's, which reads with scanf,
-# at most: a takes each byte without a call or a lock, and measured 0.77;
-# taking the stream's lock for each byte measured 1.90.
+# at most: a takes each byte without a call or a lock; taking the stream's
+# lock for each byte misses it (bench/README.md, "Goals").
 GOAL_READER = 1.00
 
 
