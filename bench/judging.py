@@ -34,6 +34,11 @@ class Program(NamedTuple):
     target: str
 
 
+# The peers that are no build's own, built once, in the tuned tree.
+DOING_NOTHING = Program(TUNED, NOTHING)
+RUNNING_PRODUCT = Program(TUNED, REFERENCE)
+
+
 class Mix(NamedTuple):
     """One of the limit's programs."""
     target: str
@@ -144,7 +149,7 @@ def level_of(defines):
 
 
 def work(times, program, case):
-    return times[case][program] - times[case][Program(TUNED, NOTHING)]
+    return times[case][program] - times[case][DOING_NOTHING]
 
 
 def limit(times, build, mixes):
@@ -166,11 +171,11 @@ def judge(times, builds, mixes, busy):
         ]
     tuned = builds[0]
     verdicts.append(Verdict(f"{tuned.label} start-up",
-                            times[START][tuned.a] / times[START][Program(TUNED, NOTHING)],
+                            times[START][tuned.a] / times[START][DOING_NOTHING],
                             GOAL_START, True, True))
     for b in builds:
         verdicts.append(Verdict(
             f"{b.label} reading",
-            times[SPACES_CASE][b.a] / times[SPACES_CASE][Program(TUNED, REFERENCE)],
+            times[SPACES_CASE][b.a] / times[SPACES_CASE][RUNNING_PRODUCT],
             GOAL_READER, True, True))
     return Judgement(limits, verdicts, busy)

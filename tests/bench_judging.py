@@ -10,13 +10,13 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                                 "bench"))
 # pylint: disable-next=wrong-import-position
-from judging import (A, GOAL_GROWTH, GOAL_READER, GOAL_START, HALF, LARGE, LEVEL, LEVELS,
-                     NOTHING, PORTABLE, REFERENCE, SKIPPED, SPACES_CASE, START, TUNED, Build,
-                     Mix, Program, judge, level_of)
+from judging import (A, DOING_NOTHING, GOAL_GROWTH, GOAL_READER, GOAL_START, HALF, LARGE,
+                     LEVEL, LEVELS, PORTABLE, RUNNING_PRODUCT, SKIPPED, SPACES_CASE, START, TUNED,
+                     Build, Mix, Program, judge, level_of)
 
 MIXES = [Mix("limit-8-0", 8, 0), Mix("limit-8-11", 8, 11), Mix("limit-12-11", 12, 11)]
-NOTHING_AT = Program(TUNED, NOTHING)
-SCANF = Program(TUNED, REFERENCE)
+NOTHING_AT = DOING_NOTHING
+SCANF = RUNNING_PRODUCT
 TUNED_A = Program(TUNED, A)
 PORTABLE_A = Program(PORTABLE, A)
 DO_NOTHING_MS = 1.0  # at LARGE and HALF, so that work is a time less 1
