@@ -1,59 +1,87 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <emmintrin.h>
 
-// How many lanes the factors are dealt out to (see main), as measured for
-// each level in bench/README.md, "Lane counts": vectors times the lanes
-// each vector holds. A test build that sets counts of its own (below)
-// leaves these unused.
+// The factors are dealt out to lanes (see main): `vectors` vectors of
+// 32-bit lanes, each multiplied by its own running product, and beside them
+// `scalar_lanes` plain 32-bit lanes for the scalar multiplier. Why these
+// counts, from the multipliers' published latencies on Intel's and AMD's
+// processors and from runs on both: bench/README.md, "Lane counts".
+//
+// 12 vectors keep 12 multiplications in flight: Intel's vector multiplies
+// take 10 cycles (pmulld, vpmulld) or 5 at two a cycle (pmuludq), AMD's 3 at
+// two a cycle, so 10 are needed on the one and 6 on the other. The factors
+// of the vectors are not kept one vector each: two vectors of factors take
+// turns and are stepped after each use, so that the 12 products, the 2
+// factors and the step fit the 16 vector registers of SSE2 and AVX2; two,
+// not one, so that stepping them keeps up with two multiplies a cycle.
+constexpr std::uint32_t shipped_vectors = 12;
 #if defined(__SSE4_1__)
-// SSE4.1 brings pmulld, a multiply of 32-bit lanes, so plain 32-bit lanes
-// suffice: the compiler multiplies them in vectors. Their products and
-// their factors take 6 + 6 of the 16 ymm registers with AVX2 and 6 + 6 of
-// the 16 xmm with SSE4.1, where one more vector of each spills to memory
-// and none was faster; with AVX-512, 8 + 8 of the 32 zmm, where fewer and
-// more tied (bench/README.md, "Lane counts"). Whether the compiler uses zmm
-// for this loop depends on its tuning for the -march given: see A_MARCH in
-// CMakeLists.txt.
+// pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
 #if defined(__AVX512F__)
-constexpr std::uint32_t shipped_vectors = 8;
-constexpr std::uint32_t lanes_per_vector = 16; // zmm
+constexpr std::size_t shipped_vector_bytes = 64; // zmm
 #elif defined(__AVX2__)
-constexpr std::uint32_t shipped_vectors = 6;
-constexpr std::uint32_t lanes_per_vector = 8; // ymm
+constexpr std::size_t shipped_vector_bytes = 32; // ymm
 #else
-constexpr std::uint32_t shipped_vectors = 6;
-constexpr std::uint32_t lanes_per_vector = 4; // xmm
+constexpr std::size_t shipped_vector_bytes = 16; // xmm
 #endif
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
+// On Intel's processors the scalar multiplier shares its port with the
+// vector multiplier, so scalar lanes would take vector multiplies' turns.
+constexpr std::uint32_t shipped_scalar_lanes = 0;
 #else
-// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq), so
-// the lanes are written out as 7 xmm registers of two lanes each, the
-// fastest count measured, beside 4 lanes in general registers for the
-// scalar multiplier. Why 4, where the AMD EPYC measured would take more:
-// bench/README.md, "Scalar lanes beside the vectors".
-constexpr std::uint32_t shipped_vectors = 7;
-constexpr std::uint32_t lanes_per_vector = 2; // 64-bit slots of an xmm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
+// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
+// two lanes to an xmm. Here AMD's separate scalar multipliers are worth
+// lanes of their own, which cost Intel's shared port about as much as they
+// give it.
+constexpr std::size_t shipped_vector_bytes = 16;
+constexpr std::uint32_t shipped_scalar_lanes = 8;
 #endif
-[[maybe_unused]] constexpr std::uint32_t shipped_vector_lanes = shipped_vectors * lanes_per_vector;
+// Below this many factors the lanes are not started, and the factors are
+// multiplied one after another: on Intel's processors with AVX-512 (a
+// Skylake-SP measured), the first vector multiply lowers the core's clock
+// for a while, and a run that is mostly start-up took half as long again as
+// one that did nothing; this many factors one after another take some tens
+// of microseconds.
+constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
-// Test builds may set counts of their own, so that the lane loop runs where
-// the answer is not yet 0; no shipped build sets these.
-#if defined(A_TEST_VECTOR_LANES)
-constexpr std::uint32_t vector_lanes = A_TEST_VECTOR_LANES;
+// Test builds may set counts of their own, so that the lanes run where the
+// answer is not yet 0: few vectors, each of 16 bytes, started from the
+// first factor. No shipped build sets these.
+#if defined(A_TEST_VECTORS)
+constexpr std::uint32_t vectors = A_TEST_VECTORS;
+constexpr std::size_t vector_bytes = 16;
+constexpr std::uint32_t lanes_from = 0;
 #else
-constexpr std::uint32_t vector_lanes = shipped_vector_lanes;
+constexpr std::uint32_t vectors = shipped_vectors;
+constexpr std::size_t vector_bytes = shipped_vector_bytes;
+constexpr std::uint32_t lanes_from = shipped_lanes_from;
 #endif
 #if defined(A_TEST_SCALAR_LANES)
 constexpr std::uint32_t scalar_lanes = A_TEST_SCALAR_LANES;
 #else
 constexpr std::uint32_t scalar_lanes = shipped_scalar_lanes;
 #endif
+
+#if defined(__SSE4_1__)
+using vector = std::uint32_t __attribute__((vector_size(vector_bytes)));
+constexpr std::uint32_t lanes_per_vector = vector_bytes / sizeof(std::uint32_t);
+#else
+// Each lane in the low half of a 64-bit slot; the high halves that pmuludq
+// makes are never read.
+using vector = __m128i;
+constexpr std::uint32_t lanes_per_vector = 2;
+#endif
+constexpr std::uint32_t vector_lanes = vectors * lanes_per_vector;
+
+// Each loop over the vectors or the scalar lanes is unrolled whole, so that
+// every product stays in a register of its own.
+#define UNROLL_WHOLE _Pragma("GCC unroll 16")
+static_assert(vectors <= 16 && scalar_lanes <= 16 && lanes_per_vector <= 16, "raise UNROLL_WHOLE");
 
 int main()
 {
@@ -67,6 +95,13 @@ int main()
     // White space is that of the "C" locale, which the program never
     // leaves: space, then \t \n \v \f \r, which are 9 to 13. Tested here,
     // not by std::isspace, which is a call for every byte.
+    //
+    // Standard input is read through a buffer of 64 KiB, where the C
+    // library's own is 4 KiB: a read call costs some microseconds, more
+    // than the bytes it brings, and a long run of white space takes 16
+    // times fewer. Static, so that nothing is allocated.
+    static char buffer[1U << 16];
+    (void)std::setvbuf(stdin, buffer, _IOFBF, sizeof buffer);
     int c = getchar_unlocked();
     while (c == ' ' || (c >= '\t' && c <= '\r')) {
         c = getchar_unlocked();
@@ -102,11 +137,13 @@ int main()
 
     // The product does not depend on the order of its factors, so the
     // factors are dealt out to independent lanes that keep many
-    // multiplications in flight instead of each waiting for the last. Lane
-    // j (0 .. lanes - 1) takes the factors 2k for k = j + 1, j + 1 + lanes,
-    // j + 1 + 2 lanes, ...; each lane's next factor is kept and stepped by
-    // one addition. Whole rounds of the lanes, then the tail after the last
-    // whole round, must cover k = 1 .. factor_count exactly once.
+    // multiplications in flight instead of each waiting for the last. In
+    // each of `rounds` rounds every lane takes one factor: the vector lanes
+    // take k = 1 .. rounds * vector_lanes in order, a vector's lanes at a
+    // time, the scalar lanes the next rounds * scalar_lanes, one at a time;
+    // the tail after them takes the rest, up to factor_count, one after
+    // another. Each of the two vectors of factors (and each of two scalar
+    // factors) takes every second turn, so it steps by two turns' worth.
     //
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
@@ -116,72 +153,71 @@ int main()
     // tests also read main's instructions (main_of in tests/lib.sh) for
     // this loop's multiplies, so it stays in main.
     constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
-    static_assert(lanes > 0, "at least one lane");
-    static_assert(lanes <= 128, "tests/a_test.cpp sweeps every tail of up to 128 lanes");
-    std::uint32_t const rounds = factor_count / lanes;
+    static_assert(vectors > 0 && vectors % 2 == 0 && scalar_lanes % 2 == 0, "lanes in pairs");
+    static_assert(lanes <= 256, "tests/a_test.cpp sweeps every tail of up to 256 lanes");
+    std::uint32_t const rounds = factor_count >= lanes_from ? factor_count / lanes : 0;
     std::uint32_t p = 1;
+    if (rounds > 0) {
+        // std::array<__m128i> makes gcc warn that it ignores the type's
+        // attributes (-Wignored-attributes).
+        vector products[vectors]; // NOLINT(*-avoid-c-arrays)
+        UNROLL_WHOLE
+        for (vector& x : products) {
+            x = vector {} + 1;
+        }
+        // The factors of the even vectors and of the odd ones, and the step
+        // of each: two vectors' lanes.
+        vector even {};
+        vector odd {};
+        for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+            even[j] = 2 * (j + 1);
+            odd[j] = 2 * (lanes_per_vector + j + 1);
+        }
+        vector const step = vector {} + 4 * lanes_per_vector;
+        std::array<std::uint32_t, scalar_lanes> scalar_products {};
+        scalar_products.fill(1);
+        std::uint32_t scalar_even = 2 * (rounds * vector_lanes + 1);
+        std::uint32_t scalar_odd = scalar_even + 2;
+        for (std::uint32_t round = 0; round < rounds; ++round) {
+            UNROLL_WHOLE
+            for (std::uint32_t i = 0; i < vectors; i += 2) {
 #if defined(__SSE4_1__)
-    static_assert(scalar_lanes == 0, "plain lanes are all multiplied in vectors");
-    std::array<std::uint32_t, lanes> products {};
-    std::array<std::uint32_t, lanes> factors {};
-    for (std::uint32_t j = 0; j < lanes; ++j) {
-        products[j] = 1;
-        factors[j] = 2 * (j + 1);
-    }
-    for (std::uint32_t round = 0; round < rounds; ++round) {
-        for (std::uint32_t j = 0; j < lanes; ++j) {
-            products[j] *= factors[j];
-            factors[j] += 2 * lanes;
-        }
-    }
-    for (std::uint32_t const x : products) {
-        p *= x;
-    }
+                products[i] *= even;
+                products[i + 1] *= odd;
 #else
-    // Each vector lane keeps its product in the low half of a 64-bit slot;
-    // the high halves that pmuludq makes are never read. Vector i holds lane
-    // 2i in its low slot and lane 2i + 1 in its high one; the scalar lanes
-    // come after the vector lanes. The loop holds the products, the factors
-    // and the step in 15 of the 16 xmm registers: one more vector spills.
-    static_assert(vector_lanes % lanes_per_vector == 0, "whole vectors");
-    constexpr std::uint32_t vectors = vector_lanes / lanes_per_vector;
-    // std::array<__m128i> makes gcc warn that it ignores the type's
-    // attributes (-Wignored-attributes).
-    __m128i vector_products[vectors]; // NOLINT(*-avoid-c-arrays)
-    __m128i vector_factors[vectors]; // NOLINT(*-avoid-c-arrays)
-    for (std::uint32_t i = 0; i < vectors; ++i) {
-        long long const j = 2LL * i; // the lane in the low slot
-        vector_products[i] = _mm_set1_epi64x(1);
-        vector_factors[i] = _mm_set_epi64x(2 * (j + 2), 2 * (j + 1)); // the high slot first
-    }
-    std::array<std::uint32_t, scalar_lanes> scalar_products {};
-    std::array<std::uint32_t, scalar_lanes> scalar_factors {};
-    for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-        std::uint32_t const j = vector_lanes + s;
-        scalar_products[s] = 1;
-        scalar_factors[s] = 2 * (j + 1);
-    }
-    __m128i const step = _mm_set1_epi64x(2LL * lanes);
-    for (std::uint32_t round = 0; round < rounds; ++round) {
-        for (std::uint32_t i = 0; i < vectors; ++i) {
-            vector_products[i] = _mm_mul_epu32(vector_products[i], vector_factors[i]);
-            vector_factors[i] = _mm_add_epi64(vector_factors[i], step);
-        }
-        for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-            scalar_products[s] *= scalar_factors[s];
-            scalar_factors[s] += 2 * lanes;
-        }
-    }
-    for (__m128i const x : vector_products) {
-        p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(x));
-        p *= static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(x, 8)));
-    }
-    for (std::uint32_t const x : scalar_products) {
-        p *= x;
-    }
+                products[i] = _mm_mul_epu32(products[i], even);
+                products[i + 1] = _mm_mul_epu32(products[i + 1], odd);
 #endif
+                even += step;
+                odd += step;
+                // Stepped here, as written: left to itself, the compiler
+                // adds a constant loaded from memory for each vector.
+                __asm__("" : "+v"(even), "+v"(odd));
+            }
+            UNROLL_WHOLE
+            for (std::uint32_t s = 0; s < scalar_lanes; s += 2) {
+                scalar_products[s] *= scalar_even;
+                scalar_products[s + 1] *= scalar_odd;
+                scalar_even += 4;
+                scalar_odd += 4;
+            }
+        }
+        UNROLL_WHOLE
+        for (vector const& x : products) {
+            UNROLL_WHOLE
+            for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+                p *= static_cast<std::uint32_t>(x[j]);
+            }
+        }
+        UNROLL_WHOLE
+        for (std::uint32_t const x : scalar_products) {
+            p *= x;
+        }
+    }
     for (std::uint32_t k = rounds * lanes + 1; k <= factor_count; ++k) {
         p *= 2 * k;
+        // Kept from the compiler's vectors: the reason for lanes_from.
+        __asm__("" : "+r"(p));
     }
 
     // Output that never arrived must not pass for success. Some file systems

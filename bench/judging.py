@@ -17,7 +17,7 @@ START = 8  # a run that is all start-up
 SPACES_CASE = "spaces"  # white space before START, for the reader
 
 # The two trees that bench/run builds: a and its peers for the level asked,
-# and a with the limit's mixes for any x86-64.
+# and a with the mixes for any x86-64.
 TUNED = "tuned"
 PORTABLE = "portable"
 
@@ -40,10 +40,15 @@ RUNNING_PRODUCT = Program(TUNED, REFERENCE)
 
 
 class Mix(NamedTuple):
-    """One of the limit's programs."""
+    """One of the mixes: a's job (the limit's) or the bare multiplier's."""
     target: str
     vectors: int
+    steppers: int  # the vectors of factors, which take turns; 0: no factors, one multiplier
     scalars: int
+
+    @property
+    def job(self):
+        return self.steppers > 0
 
 
 class Level(NamedTuple):
@@ -54,19 +59,16 @@ class Level(NamedTuple):
 
 
 # The instruction sets, widest first: a build is judged by the first whose
-# macro its compiler defines. Each goal sits a little above what the landed
-# build measured on a quiet machine here, more where fewer runs were made,
-# and below what a real slowdown measured (bench/README.md, "Goals").
+# macro its compiler defines. The goals hold on every processor, Intel's and
+# AMD's alike, and a goal missed on one is reported, not widened
+# (bench/README.md, "Goals").
 LEVELS = [
-    Level("AVX-512", "__AVX512F__", 1.30,
-          "vector lanes alone, where the fastest mix may add scalar chains"),
-    Level("AVX2", "__AVX2__", 1.30,
-          "vector lanes alone, where the fastest mix may add scalar chains; one run made"),
-    Level("SSE4.1", "__SSE4_1__", 1.45,
-          "vector lanes alone, where the fastest mix may add scalar chains; one run made"),
-    Level("SSE2", "", 1.60,
-          "4 scalar lanes, where the fastest mix may have 11, and a loop that lands where it"
-          " runs slow"),
+    Level("AVX-512", "__AVX512F__", 1.10, "a's lanes are one of the limit's shapes"),
+    Level("AVX2", "__AVX2__", 1.10, "a's lanes are one of the limit's shapes"),
+    Level("SSE4.1", "__SSE4_1__", 1.10, "a's lanes are one of the limit's shapes"),
+    Level("SSE2", "", 1.25,
+          "one count of scalar lanes for every processor, where the fastest shape has as many"
+          " as this one's scalar multipliers take"),
 ]
 LEVEL = {level.name: level for level in LEVELS}
 
@@ -75,8 +77,9 @@ LEVEL = {level.name: level for level in LEVELS}
 # runs show, well below one busy neighbour (bench/README.md, "Under load").
 BUSY = 0.10
 
-# a makes as many multiplications as every mix and steps its factors too, so
-# it cannot beat the fastest by much; below this it made fewer. A build that
+# a makes as many multiplications as every mix and steps its factors as the
+# limit's do, so it cannot beat the fastest by much; below this it made
+# fewer. A build that
 # stops once the product is 0 works for almost nothing; correct builds
 # measure near 1 or above, under load too (bench/README.md, "Goals").
 SKIPPED = 0.75
@@ -84,17 +87,17 @@ SKIPPED = 0.75
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
 # a's whole run at START over doing nothing's, at most: a's own start-up is
-# its standard streams, a read and a write; a build of a linked dynamically
-# misses it (bench/README.md, "Goals").
-GOAL_START = 1.20
+# its standard streams, a read and a write, and no vector instruction that
+# could slow the processor's clock; a build of a linked dynamically misses it (bench/README.md, "Goals").
+GOAL_START = 1.10
 # a's whole run on SPACES_CASE over the reference's, which reads with scanf,
-# at most: a takes each byte without a call or a lock; taking the stream's
-# lock for each byte misses it (bench/README.md, "Goals").
-GOAL_READER = 1.00
+# at most: a takes each byte without a call or a lock, and reads 64 KiB at a
+# time; taking the stream's lock for each byte misses it (bench/README.md, "Goals").
+GOAL_READER = 0.80
 
 
 class Build(NamedTuple):
-    """a as built in one tree, and the limit's mixes built beside it."""
+    """a as built in one tree, and the mixes built beside it."""
     label: str  # as the tables name it
     tree: str
     level: str  # one of LEVEL's keys
@@ -120,7 +123,8 @@ class Verdict(NamedTuple):
 
 
 class Judgement(NamedTuple):
-    limits: dict  # {build label: the Mix that is its limit}
+    limits: dict  # {build label: the Mix that is its limit, the fastest of a's job}
+    bare: dict  # {build label: the fastest Mix of the bare multiplier}
     verdicts: list  # [Verdict]
     busy: bool  # the machine was busy: verdicts that load can fake are withheld
 
@@ -152,14 +156,16 @@ def work(times, program, case):
     return times[case][program] - times[case][DOING_NOTHING]
 
 
-def limit(times, build, mixes):
+def fastest(times, build, mixes):
     """The fastest of the build's mixes at LARGE."""
     return min(mixes, key=lambda mix: work(times, build.mix(mix), LARGE))
 
 
 def judge(times, builds, mixes, busy):
-    """Every verdict on the builds, the first of which is the tuned one."""
-    limits = {b.label: limit(times, b, mixes) for b in builds}
+    """Every verdict on the builds, the first of which is the tuned one,
+    against the fastest of the mixes that do a's job."""
+    limits = {b.label: fastest(times, b, [m for m in mixes if m.job]) for b in builds}
+    bare = {b.label: fastest(times, b, [m for m in mixes if not m.job]) for b in builds}
     verdicts = []
     for b in builds:
         against = work(times, b.a, LARGE) / work(times, b.mix(limits[b.label]), LARGE)
@@ -169,13 +175,13 @@ def judge(times, builds, mixes, busy):
             Verdict(f"{b.label} growth",
                     work(times, b.a, LARGE) / work(times, b.a, HALF), GOAL_GROWTH, False, False),
         ]
-    tuned = builds[0]
-    verdicts.append(Verdict(f"{tuned.label} start-up",
-                            times[START][tuned.a] / times[START][DOING_NOTHING],
-                            GOAL_START, True, True))
+    for b in builds:
+        verdicts.append(Verdict(f"{b.label} start-up",
+                                times[START][b.a] / times[START][DOING_NOTHING],
+                                GOAL_START, True, True))
     for b in builds:
         verdicts.append(Verdict(
             f"{b.label} reading",
             times[SPACES_CASE][b.a] / times[SPACES_CASE][RUNNING_PRODUCT],
             GOAL_READER, True, True))
-    return Judgement(limits, verdicts, busy)
+    return Judgement(limits, bare, verdicts, busy)

@@ -345,20 +345,27 @@ Range rounds_and_tails(std::int64_t lanes)
     return { -2, last };
 }
 
-// Every tail of as many lanes as any build deals the factors to (a.cpp
-// asserts that its count is no more), with answers all 0 once the loop
-// runs, for the sanitizers to watch the loop and its tail: even n alone, as
-// n + 1 has the same m. Then two large numbers.
+// a.cpp starts its lanes at this many factors: below, the factors are
+// multiplied one after another.
+constexpr std::int64_t lanes_from = 1 << 15;
+
+// From the last n whose factors are multiplied one after another, through
+// every tail of as many lanes as any build deals the factors to (a.cpp
+// asserts that its count is no more), three times over, for the sanitizers
+// to watch the lanes and their tail; the answers are all 0 there. Even n
+// alone, as n + 1 has the same m: n = 2f + 2 has f factors. Then two large
+// numbers.
 TEST(Product, AgreesWithClosedFormForLargeInputs)
 {
-    constexpr std::int64_t most_lanes = 128;
-    expect_closed_form(all_of(rounds_and_tails(most_lanes), 2));
+    constexpr std::int64_t most_lanes = 256;
+    expect_closed_form(all_of({ 2 * lanes_from, 2 * (lanes_from + 3 * most_lanes) + 2 }, 2));
     expect_closed_form({ 65535, 1000001 });
 }
 
-// The lane loop starts only where the answer is already 0, so the tests
-// build the program with fewer lanes too (tests/CMakeLists.txt): here the
-// lanes' products are combined into answers that are not 0.
+// The lanes start only where the answer is already 0, so the tests build
+// the program with few lanes, started from the first factor, too
+// (tests/CMakeLists.txt): here the lanes' products are combined into
+// answers that are not 0.
 TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
 {
     struct Build {

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """bench/run's judging (bench/judging.py), fed made-up timings: each goal is
-seen met and missed, work skipped is seen, and on a busy machine the
+seen met and missed, work skipped is seen, the limit is the fastest mix of
+a's job even where the bare multiplier is faster, and on a busy machine the
 verdicts that load can fake are withheld while the others stand."""
 
 import os
@@ -14,7 +15,8 @@ from judging import (A, DOING_NOTHING, GOAL_GROWTH, GOAL_READER, GOAL_START, HAL
                      LEVEL, LEVELS, PORTABLE, RUNNING_PRODUCT, SKIPPED, SPACES_CASE, START, TUNED,
                      Build, Mix, Program, judge, level_of)
 
-MIXES = [Mix("limit-8-0", 8, 0), Mix("limit-8-11", 8, 11), Mix("limit-12-11", 12, 11)]
+MIXES = [Mix("job-6-6-0", 6, 6, 0), Mix("job-6-6-11", 6, 6, 11), Mix("job-12-2-11", 12, 2, 11),
+         Mix("multiplier-8-11", 8, 0, 11)]
 NOTHING_AT = DOING_NOTHING
 SCANF = RUNNING_PRODUCT
 TUNED_A = Program(TUNED, A)
@@ -28,12 +30,13 @@ def mix(tree, target):
 
 # Fastest runs in milliseconds on a machine where every goal is met, for a
 # tuned build of every level: a's work at LARGE is 1.0 of its limit's 10.
+# The bare multiplier is faster than any mix of a's job, and no limit.
 QUIET = {
     LARGE: {NOTHING_AT: DO_NOTHING_MS,
-            mix(TUNED, "limit-8-0"): 13.0, mix(TUNED, "limit-8-11"): 11.0,
-            mix(TUNED, "limit-12-11"): 12.0,
-            mix(PORTABLE, "limit-8-0"): 81.0, mix(PORTABLE, "limit-8-11"): 51.0,
-            mix(PORTABLE, "limit-12-11"): 56.0,
+            mix(TUNED, "job-6-6-0"): 13.0, mix(TUNED, "job-6-6-11"): 11.0,
+            mix(TUNED, "job-12-2-11"): 12.0, mix(TUNED, "multiplier-8-11"): 7.0,
+            mix(PORTABLE, "job-6-6-0"): 81.0, mix(PORTABLE, "job-6-6-11"): 51.0,
+            mix(PORTABLE, "job-12-2-11"): 56.0, mix(PORTABLE, "multiplier-8-11"): 31.0,
             TUNED_A: 11.0,  # 10 ms of work: 1.00 of its limit's 10
             PORTABLE_A: 51.0},  # 50 of 50: 1.00
     HALF: {NOTHING_AT: DO_NOTHING_MS, TUNED_A: 6.0, PORTABLE_A: 26.0},  # growth 2.00
@@ -77,9 +80,10 @@ def cases():
          {(LARGE, PORTABLE_A): at_work(sse2 * above, 50),
           (HALF, PORTABLE_A): at_work(sse2 * above / 2, 50)}, False,
          ["portable against its limit"]),
-        # The limit is the fastest mix: here 12+11, 9 ms, not 8+11's 10.
+        # The limit is the fastest mix of a's job: here 12+2+11, 9 ms, not
+        # 6+6+11's 10.
         ("another mix the fastest", "AVX-512",
-         {(LARGE, mix(TUNED, "limit-12-11")): at_work(1 / (LEVEL["AVX-512"].goal * above), 10)},
+         {(LARGE, mix(TUNED, "job-12-2-11")): at_work(1 / (LEVEL["AVX-512"].goal * above), 10)},
          False, ["release against its limit"]),
         # Work skipped: a below SKIPPED of its limit; its time at HALF
         # follows, so that its growth holds.
@@ -106,11 +110,12 @@ def cases():
         # skipped.
         ("a stopped at 0", "AVX-512", {(LARGE, TUNED_A): 1.02, (HALF, TUNED_A): 1.01}, False,
          ["release: work skipped"]),
-        # Start-up, judged for the tuned build alone.
+        # Start-up, judged for each build.
         ("start-up just met", "AVX-512", {(START, TUNED_A): GOAL_START * below}, False, []),
         ("start-up missed", "AVX-512", {(START, TUNED_A): GOAL_START * above}, False,
          ["release start-up"]),
-        ("portable's start-up slow", "AVX-512", {(START, PORTABLE_A): 1.5}, False, []),
+        ("portable's start-up missed", "AVX-512", {(START, PORTABLE_A): GOAL_START * above},
+         False, ["portable start-up"]),
         # Reading, against scanf's 60 ms.
         ("reading just met", "AVX-512", {(SPACES_CASE, TUNED_A): 60 * GOAL_READER * below},
          False, []),
@@ -150,9 +155,10 @@ class Verdicts(unittest.TestCase):
                                  status)
 
     def test_limit_is_the_fastest_mix_of_each_build(self):
-        judgement = judge(timings({(LARGE, mix(PORTABLE, "limit-12-11")): 50.0}),
+        judgement = judge(timings({(LARGE, mix(PORTABLE, "job-12-2-11")): 50.0}),
                           builds("AVX-512"), MIXES, False)
         self.assertEqual(judgement.limits, {"release": MIXES[1], "portable": MIXES[2]})
+        self.assertEqual(judgement.bare, {"release": MIXES[3], "portable": MIXES[3]})
         against = next(v for v in judgement.verdicts if v.what == "portable against its limit")
         self.assertAlmostEqual(against.ratio, 50 / 49)
 

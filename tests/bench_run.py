@@ -23,7 +23,8 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable-next=wrong-import-position
 from judging import HALF, LARGE, LEVEL  # noqa: E402
 
-MIXES = ["limit-8-0 8 0", "limit-8-11 8 11", "limit-12-11 12 11"]
+MIXES = ["job-6-6-0 6 6 0", "job-6-6-11 6 6 11", "job-12-2-11 12 2 11",
+         "multiplier-8-11 8 0 11"]
 
 CMAKE = f"""#!{sys.executable}
 import os, sys
@@ -96,10 +97,11 @@ def model(changes=None):
     ms = {"bench-native/a": 10.0, "bench-portable/a": 50.0,
           "bench-native/bench/reference": 1300.0, "bench-native/bench/reference-tuned": 65.0,
           "bench-native/bench/do-nothing": 0.0,
-          "bench-native/bench/limit-8-0": 12.0, "bench-native/bench/limit-8-11": 10.0,
-          "bench-native/bench/limit-12-11": 11.0,
-          "bench-portable/bench/limit-8-0": 80.0, "bench-portable/bench/limit-8-11": 50.0,
-          "bench-portable/bench/limit-12-11": 55.0}
+          "bench-native/bench/job-6-6-0": 12.0, "bench-native/bench/job-6-6-11": 10.0,
+          "bench-native/bench/job-12-2-11": 11.0, "bench-native/bench/multiplier-8-11": 7.0,
+          "bench-portable/bench/job-6-6-0": 80.0, "bench-portable/bench/job-6-6-11": 50.0,
+          "bench-portable/bench/job-12-2-11": 55.0,
+          "bench-portable/bench/multiplier-8-11": 30.0}
     ms.update(changes or {})
     reading = {"bench-native/a": 0.040, "bench-portable/a": 0.040,
                "bench-native/bench/reference": 0.060}
@@ -166,10 +168,10 @@ class BenchRun(unittest.TestCase):
         # 1.00 of each limit, portable's 50 ms of work against the SSE2
         # mixes and release's 10 against the tuned ones.
         _, out, _ = self.bench()
-        self.assertRegex(out, r"\| release \| [^|]+ \| 10\.0 ms \| 10\.0 ms \| 8 vectors \+ 11"
-                              r" scalars \| 1\.00 \|")
-        self.assertRegex(out, r"\| portable \| SSE2 \| 50\.0 ms \| 50\.0 ms \| 8 vectors \+ 11"
-                              r" scalars \| 1\.00 \|")
+        self.assertRegex(out, r"\| release \| [^|]+ \| 10\.0 ms \| 10\.0 ms \| 6 vectors, 6 of"
+                              r" factors \+ 11 scalars \| 1\.00 \| 1\.43 \|")
+        self.assertRegex(out, r"\| portable \| SSE2 \| 50\.0 ms \| 50\.0 ms \| 6 vectors, 6 of"
+                              r" factors \+ 11 scalars \| 1\.00 \| 1\.67 \|")
 
     def test_a_slowdown_is_not_met_with_status_1(self):
         slow = 50.0 * LEVEL["SSE2"].goal * 1.05

@@ -4,9 +4,11 @@
 # Hardened, as far as that shows in the executable: position independent
 # and static (no interpreter, no shared libraries), relocations packed,
 # read-only after start and bound then (GNU_RELRO and BIND_NOW), a stack
-# that is not executable and, from GCC, in main the stack protector's check
-# and the fortified printf. The fortify level and -fstack-clash-protection
-# leave no mark that this could check in main. The benchmark's peers, given
+# that is not executable, a.cpp compiled with the stack protector and, from
+# GCC, in main the fortified printf. The stack protector leaves its check in
+# main only where an array is left on main's stack once optimised, and none
+# is; the fortify level and -fstack-clash-protection leave no mark that this
+# could check in main. The benchmark's peers, given
 # after, are built as a is, so that they start alike: each is checked for
 # the same hardening, as far as it shows outside main.
 # Usage: shipped.sh EXECUTABLE COMPILER-ID (as CMake names it) COMPILE-COMMANDS-JSON [PEER...]
@@ -21,6 +23,8 @@ compile=$(grep -F '"command"' "$commands" | grep -F 'a.dir/a.cpp.o' || true)
 [ -n "$compile" ] || fail "$commands: no compile command for a.cpp"
 echo "$compile" | grep -Eq ' -O3( |$)' || fail "a.cpp not compiled with -O3: $compile"
 ! echo "$compile" | grep -Eq ' -g[^ ]*( |$)' || fail "a.cpp compiled with debug information: $compile"
+echo "$compile" | grep -Eq ' -fstack-protector-strong( |$)' ||
+    fail "a.cpp not compiled with the stack protector: $compile"
 ! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
 
 # hardened EXECUTABLE: what the link made of it.
@@ -45,11 +49,9 @@ for peer in "$exe" "$@"; do
 done
 main=$(main_of "$exe")
 if [ "$compiler" = GNU ]; then
-    echo "$main" | grep -q 'call.*<__stack_chk_fail>' || fail "$exe: main has no stack protector"
     echo "$main" | grep -q 'call.*<_*printf_chk>' || fail "$exe: main's printf is not fortified"
 else
     # Clang, compiling C++ against this C library, fortifies no variadic
-    # call, and gives main a stack protector only where an array is left on
-    # its stack once optimised.
-    echo "$exe: built by $compiler: main's printf not fortified, its stack protector not checked"
+    # call.
+    echo "$exe: built by $compiler: main's printf not fortified"
 fi

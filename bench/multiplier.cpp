@@ -1,7 +1,7 @@
-// One mix of the limit for the benchmarks: as many 32-bit multiplications
-// as a makes for the same n, and nothing else, in VECTORS chains of vector
-// multiplications and SCALARS chains of plain 32-bit ones beside them, for
-// the scalar multiplier. Each chain is multiplied again and again by one
+// One mix of the bare multiplier for the benchmarks: as many 32-bit
+// multiplications as a makes for the same n, and nothing else, in VECTORS
+// chains of vector multiplications and SCALARS chains of plain 32-bit ones
+// beside them, for the scalar multiplier. Each chain is multiplied again and again by one
 // multiplier held in a register, so that no factor is stepped and nothing
 // is loaded. The vectors are the widest the target multiplies 32-bit lanes
 // in; with SSE2 alone, which has no such multiply, pmuludq on the low halves

@@ -1,0 +1,142 @@
+// One mix of the job's limit for the benchmarks: a's job, as many 32-bit
+// multiplications as a makes for the same n, each by a factor of its own
+// made by an addition, in VECTORS chains of vector multiplications and
+// SCALARS chains of plain 32-bit ones beside them, for the scalar
+// multiplier. The vectors' factors are held in STEPPERS vectors, which take
+// turns: vector i is multiplied by factor vector i % STEPPERS, which is then
+// stepped. With STEPPERS = VECTORS each vector has a factor vector of its
+// own, stepped once a round; with 2 the products, the factors and the step
+// take VECTORS + 3 registers. The scalar chains take turns alike at two
+// factors. Nothing is loaded in the loop. The
+// vectors are the widest the target multiplies 32-bit lanes in; with SSE2
+// alone, pmuludq on the low halves of two 64-bit slots.
+//
+// The factors are the odd numbers 3, 5, ..., 2 count + 1, so that the line
+// printed, their product modulo 2^32, is never 0 and the tests can check it.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <emmintrin.h>
+
+#if !defined(VECTORS) || !defined(STEPPERS) || !defined(SCALARS)
+#error "build with -DVECTORS=V -DSTEPPERS=U -DSCALARS=S"
+#endif
+
+namespace {
+constexpr std::uint32_t vectors = VECTORS;
+constexpr std::uint32_t steppers = STEPPERS;
+constexpr std::uint32_t scalars = SCALARS;
+// Scalar chain s is multiplied by factor s % 2, which takes turns with the
+// other at the even chains or the odd ones.
+constexpr std::uint32_t scalar_steppers = scalars < 2 ? 1 : 2;
+static_assert(vectors % steppers == 0, "the factor vectors take equal turns");
+#if defined(__SSE4_1__)
+#if defined(__AVX512F__)
+constexpr std::size_t vector_bytes = 64;
+#elif defined(__AVX2__)
+constexpr std::size_t vector_bytes = 32;
+#else
+constexpr std::size_t vector_bytes = 16;
+#endif
+using vec = std::uint32_t __attribute__((vector_size(vector_bytes)));
+constexpr std::uint32_t lanes_per_vector = vector_bytes / sizeof(std::uint32_t);
+vec multiply(vec a, vec b) { return a * b; }
+#else
+using vec = __m128i;
+constexpr std::uint32_t lanes_per_vector = 2;
+vec multiply(vec a, vec b) { return _mm_mul_epu32(a, b); }
+#endif
+constexpr std::uint32_t vector_lanes = vectors * lanes_per_vector;
+constexpr std::uint32_t chains = vector_lanes + scalars;
+} // namespace
+
+// Every loop over the chains or over a vector's lanes is unrolled whole, so
+// that each chain sits in a register of its own: 16 covers the most chains
+// of either kind (bench/CMakeLists.txt) and the widest vector's lanes.
+#define UNROLL_WHOLE _Pragma("GCC unroll 16")
+static_assert(vectors <= 16 && scalars <= 16 && lanes_per_vector <= 16, "raise UNROLL_WHOLE");
+
+int main()
+{
+    std::int32_t n = 0;
+    // The benchmark's inputs are plain numbers in range, so scanf serves.
+    if (std::scanf("%d", &n) != 1) { // NOLINT(cert-err34-c)
+        return 1;
+    }
+    std::int32_t const m = n / 2;
+    std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
+    std::uint32_t const rounds = count / chains;
+
+    // Factor k is 2k + 1: the vectors take k = 1 .. rounds * vector_lanes,
+    // a vector's lanes at a time, the scalar chains the next rounds *
+    // scalars, each of the two scalar factors a run of its own, and the
+    // rest after them are made first, so that nothing but
+    // the chains, their factors and the round count is held through the
+    // rounds.
+    std::uint32_t p = 1;
+    for (std::uint32_t k = rounds * chains + 1; k <= count; ++k) {
+        p *= 2 * k + 1;
+    }
+    // std::array<__m128i> makes gcc warn that it ignores the type's attributes.
+    vec products[vectors]; // NOLINT(*-avoid-c-arrays)
+    UNROLL_WHOLE
+    for (vec& x : products) {
+        x = vec {} + 1;
+    }
+    vec factors[steppers]; // NOLINT(*-avoid-c-arrays)
+    UNROLL_WHOLE
+    for (std::uint32_t i = 0; i < steppers; ++i) {
+        UNROLL_WHOLE
+        for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+            factors[i][j] = 2 * (i * lanes_per_vector + j + 1) + 1;
+        }
+    }
+    vec const step = vec {} + 2 * steppers * lanes_per_vector;
+    std::array<std::uint32_t, scalars> scalar_products {};
+    std::array<std::uint32_t, scalar_steppers> scalar_factors {};
+    UNROLL_WHOLE
+    for (std::uint32_t& x : scalar_products) {
+        x = 1;
+    }
+    UNROLL_WHOLE
+    for (std::uint32_t i = 0; i < scalar_steppers; ++i) {
+        // The even chains, then the odd ones: (scalars + 1) / 2 a round.
+        std::uint32_t const before = i * rounds * ((scalars + 1) / 2);
+        scalar_factors[i] = 2 * (rounds * vector_lanes + before + 1) + 1;
+    }
+
+    for (std::uint32_t round = rounds; round > 0; --round) {
+        UNROLL_WHOLE
+        for (std::uint32_t i = 0; i < vectors; ++i) {
+            vec& factor = factors[i % steppers];
+            products[i] = multiply(products[i], factor);
+            factor += step;
+            // Stepped here, as written: left to itself, the compiler adds a
+            // constant loaded from memory for each vector.
+            __asm__("" : "+v"(factor));
+        }
+        UNROLL_WHOLE
+        for (std::uint32_t s = 0; s < scalars; ++s) {
+            std::uint32_t& factor = scalar_factors[s % scalar_steppers];
+            scalar_products[s] *= factor;
+            factor += 2;
+            // Each scalar chain stays in a general register, so that the
+            // compiler cannot make the chains more vectors.
+            __asm__("" : "+r"(scalar_products[s]), "+r"(factor));
+        }
+    }
+    UNROLL_WHOLE
+    for (std::uint32_t const x : scalar_products) {
+        p *= x;
+    }
+    UNROLL_WHOLE
+    for (vec const& x : products) {
+        UNROLL_WHOLE
+        for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+            p *= static_cast<std::uint32_t>(x[j]);
+        }
+    }
+    std::printf("%d\n", static_cast<std::int32_t>(p));
+    return 0;
+}
