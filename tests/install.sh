@@ -2,9 +2,10 @@
 # Installs into a temporary prefix, checks what lands there (the manual
 # page as the build tree configured it, which tests/manual.sh checks), then
 # removes it the way the README says to uninstall: first this build, to the
-# default directories, then a fresh build configured with other ones, as a
-# packager may choose. This build tree's install_manifest.txt, the record
-# of a real install, is put back as it was.
+# default directories, then the same staged under DESTDIR, then a fresh
+# build configured with other directories, as a packager may choose. This
+# build tree's install_manifest.txt, the record of a real install, is put
+# back as it was.
 # Usage: install.sh CMAKE BUILD-DIR SOURCE-DIR GENERATOR
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -27,21 +28,40 @@ restore() {
 }
 trap restore EXIT
 
-# install_and_remove TREE BINDIR MANDIR
+# install_and_remove TREE BINDIR MANDIR [STAGE]
+# Staged, the install goes under DESTDIR=STAGE, and files of the same names
+# in the prefix itself stand for a real install there: the uninstall must
+# empty the stage and leave them as they were.
 install_and_remove() {
     prefix=$work/prefix
-    "$cmake" --install "$1" --prefix "$prefix" >/dev/null
-    [ -x "$prefix/$2/a" ] || fail "no executable $prefix/$2/a"
-    [ -f "$prefix/$3/man1/a.1" ] || fail "no manual page $prefix/$3/man1/a.1"
-    cmp -s "$1/a.1" "$prefix/$3/man1/a.1" || fail "the installed manual page is not $1/a.1"
-    out=$(echo 8 | "$prefix/$2/a")
+    stage=${4-}
+    if [ -n "$stage" ]; then
+        mkdir -p "$prefix/$2" "$prefix/$3/man1"
+        echo real >"$prefix/$2/a"
+        echo real >"$prefix/$3/man1/a.1"
+    fi
+    DESTDIR=$stage "$cmake" --install "$1" --prefix "$prefix" >/dev/null
+    root=$stage$prefix
+    [ -x "$root/$2/a" ] || fail "no executable $root/$2/a"
+    [ -f "$root/$3/man1/a.1" ] || fail "no manual page $root/$3/man1/a.1"
+    cmp -s "$1/a.1" "$root/$3/man1/a.1" || fail "the installed manual page is not $1/a.1"
+    out=$(echo 8 | "$root/$2/a")
     [ "$out" = 48 ] || fail "installed a printed '$out' for 8"
-    xargs -d '\n' rm -- <"$1/install_manifest.txt"
-    left=$(find "$prefix" -type f)
+    xargs -d '\n' rm -- <"$1/install_manifest.txt" || fail "uninstalling failed"
+    if [ -n "$stage" ]; then
+        for f in "$prefix/$2/a" "$prefix/$3/man1/a.1"; do
+            [ "$(cat "$f" 2>/dev/null)" = real ] || fail "uninstalling the staged install removed $f"
+        done
+        left=$(find "$stage" -type f)
+        rm -r "$prefix" "$stage"
+    else
+        left=$(find "$prefix" -type f)
+    fi
     [ -z "$left" ] || fail "left after uninstalling: $left"
 }
 
 install_and_remove "$build" bin share/man
+install_and_remove "$build" bin share/man "$work/stage"
 
 other=$work/other
 "$cmake" -S "$source" -B "$other" -G "$generator" -DBUILD_TESTING=OFF \
