@@ -165,42 +165,33 @@ int main()
         for (vector& x : products) {
             x = vector {} + 1;
         }
-        // The factors of the even vectors and of the odd ones, and the step
-        // of each: two vectors' lanes.
-        vector even {};
-        vector odd {};
+        // Vector i's factors in a round are those of vector 0 plus 2i
+        // vectors' lanes: one vector of factors is stepped a round, and each
+        // other vector's are made from it by adding a constant.
+        vector base {};
         for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-            even[j] = 2 * (j + 1);
-            odd[j] = 2 * (lanes_per_vector + j + 1);
+            base[j] = 2 * (j + 1);
         }
-        vector const step = vector {} + 4 * lanes_per_vector;
+        vector const step = vector {} + 2 * vector_lanes;
         std::array<std::uint32_t, scalar_lanes> scalar_products {};
         scalar_products.fill(1);
-        std::uint32_t scalar_even = 2 * (rounds * vector_lanes + 1);
-        std::uint32_t scalar_odd = scalar_even + 2;
+        std::uint32_t scalar_base = 2 * (rounds * vector_lanes + 1);
         for (std::uint32_t round = 0; round < rounds; ++round) {
             UNROLL_WHOLE
-            for (std::uint32_t i = 0; i < vectors; i += 2) {
+            for (std::uint32_t i = 0; i < vectors; ++i) {
+                vector const factors = base + 2 * i * lanes_per_vector;
 #if defined(__SSE4_1__)
-                products[i] *= even;
-                products[i + 1] *= odd;
+                products[i] *= factors;
 #else
-                products[i] = _mm_mul_epu32(products[i], even);
-                products[i + 1] = _mm_mul_epu32(products[i + 1], odd);
+                products[i] = _mm_mul_epu32(products[i], factors);
 #endif
-                even += step;
-                odd += step;
-                // Stepped here, as written: left to itself, the compiler
-                // adds a constant loaded from memory for each vector.
-                __asm__("" : "+v"(even), "+v"(odd));
             }
+            base += step;
             UNROLL_WHOLE
-            for (std::uint32_t s = 0; s < scalar_lanes; s += 2) {
-                scalar_products[s] *= scalar_even;
-                scalar_products[s + 1] *= scalar_odd;
-                scalar_even += 4;
-                scalar_odd += 4;
+            for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
+                scalar_products[s] *= scalar_base + 2 * s;
             }
+            scalar_base += 2 * scalar_lanes;
         }
         UNROLL_WHOLE
         for (vector const& x : products) {

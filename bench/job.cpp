@@ -2,14 +2,15 @@
 // multiplications as a makes for the same n, each by a factor of its own
 // made by an addition, in VECTORS chains of vector multiplications and
 // SCALARS chains of plain 32-bit ones beside them, for the scalar
-// multiplier. The vectors' factors are held in STEPPERS vectors, which take
-// turns: vector i is multiplied by factor vector i % STEPPERS, which is then
-// stepped. With STEPPERS = VECTORS each vector has a factor vector of its
-// own, stepped once a round; with 2 the products, the factors and the step
-// take VECTORS + 3 registers. The scalar chains take turns alike at two
-// factors. Nothing is loaded in the loop. The
-// vectors are the widest the target multiplies 32-bit lanes in; with SSE2
-// alone, pmuludq on the low halves of two 64-bit slots.
+// multiplier. The vectors' factors are kept in STEPPERS vectors, each
+// stepped once a round: vector i is multiplied by factor vector i %
+// STEPPERS plus a constant for i / STEPPERS, made anew each round. With
+// STEPPERS = VECTORS each vector has a factor vector of its own (2 VECTORS
+// + 1 registers); with 1 the products, the factors, the step and the sum
+// take VECTORS + 3, the constants being loaded where the registers run out.
+// The scalar chains are made alike from one scalar factor. The vectors are
+// the widest the target multiplies 32-bit lanes in; with SSE2 alone,
+// pmuludq on the low halves of two 64-bit slots.
 //
 // The factors are the odd numbers 3, 5, ..., 2 count + 1, so that the line
 // printed, their product modulo 2^32, is never 0 and the tests can check it.
@@ -27,9 +28,6 @@ namespace {
 constexpr std::uint32_t vectors = VECTORS;
 constexpr std::uint32_t steppers = STEPPERS;
 constexpr std::uint32_t scalars = SCALARS;
-// Scalar chain s is multiplied by factor s % 2, which takes turns with the
-// other at the even chains or the odd ones.
-constexpr std::uint32_t scalar_steppers = scalars < 2 ? 1 : 2;
 static_assert(vectors % steppers == 0, "the factor vectors take equal turns");
 #if defined(__SSE4_1__)
 #if defined(__AVX512F__)
@@ -68,10 +66,10 @@ int main()
     std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
     std::uint32_t const rounds = count / chains;
 
-    // Factor k is 2k + 1: the vectors take k = 1 .. rounds * vector_lanes,
-    // a vector's lanes at a time, the scalar chains the next rounds *
-    // scalars, each of the two scalar factors a run of its own, and the
-    // rest after them are made first, so that nothing but
+    // Factor k is 2k + 1: in round r the vectors take the next vector_lanes
+    // k from r * vector_lanes + 1, a vector's lanes at a time, the scalar
+    // chains the next scalars from rounds * vector_lanes + r * scalars + 1,
+    // and the rest after them are made first, so that nothing but
     // the chains, their factors and the round count is held through the
     // rounds.
     std::uint32_t p = 1;
@@ -92,39 +90,32 @@ int main()
             factors[i][j] = 2 * (i * lanes_per_vector + j + 1) + 1;
         }
     }
-    vec const step = vec {} + 2 * steppers * lanes_per_vector;
+    vec const step = vec {} + 2 * vector_lanes;
     std::array<std::uint32_t, scalars> scalar_products {};
-    std::array<std::uint32_t, scalar_steppers> scalar_factors {};
     UNROLL_WHOLE
     for (std::uint32_t& x : scalar_products) {
         x = 1;
     }
-    UNROLL_WHOLE
-    for (std::uint32_t i = 0; i < scalar_steppers; ++i) {
-        // The even chains, then the odd ones: (scalars + 1) / 2 a round.
-        std::uint32_t const before = i * rounds * ((scalars + 1) / 2);
-        scalar_factors[i] = 2 * (rounds * vector_lanes + before + 1) + 1;
-    }
+    std::uint32_t scalar_factor = 2 * (rounds * vector_lanes + 1) + 1;
 
     for (std::uint32_t round = rounds; round > 0; --round) {
         UNROLL_WHOLE
         for (std::uint32_t i = 0; i < vectors; ++i) {
-            vec& factor = factors[i % steppers];
-            products[i] = multiply(products[i], factor);
-            factor += step;
-            // Stepped here, as written: left to itself, the compiler adds a
-            // constant loaded from memory for each vector.
-            __asm__("" : "+v"(factor));
+            std::uint32_t const offset = 2 * steppers * lanes_per_vector * (i / steppers);
+            products[i] = multiply(products[i], factors[i % steppers] + offset);
+        }
+        UNROLL_WHOLE
+        for (vec& x : factors) {
+            x += step;
         }
         UNROLL_WHOLE
         for (std::uint32_t s = 0; s < scalars; ++s) {
-            std::uint32_t& factor = scalar_factors[s % scalar_steppers];
-            scalar_products[s] *= factor;
-            factor += 2;
+            scalar_products[s] *= scalar_factor + 2 * s;
             // Each scalar chain stays in a general register, so that the
             // compiler cannot make the chains more vectors.
-            __asm__("" : "+r"(scalar_products[s]), "+r"(factor));
+            __asm__("" : "+r"(scalar_products[s]));
         }
+        scalar_factor += 2 * scalars;
     }
     UNROLL_WHOLE
     for (std::uint32_t const x : scalar_products) {
