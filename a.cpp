@@ -16,18 +16,23 @@
 // 12 vectors keep 12 multiplications in flight: Intel's vector multiplies
 // take 10 cycles (pmulld, vpmulld) or 5 at two a cycle (pmuludq), AMD's 3 at
 // two a cycle, so 10 are needed on the one and 6 on the other. The factors
-// of the vectors are not kept one vector each: two vectors of factors take
-// turns and are stepped after each use, so that the 12 products, the 2
-// factors and the step fit the 16 vector registers of SSE2 and AVX2; two,
-// not one, so that stepping them keeps up with two multiplies a cycle.
-constexpr std::uint32_t shipped_vectors = 12;
+// are not kept one vector for each: each vector's are made anew from one
+// stepped vector by adding a constant, so that the 12 products fit the 16
+// vector registers of SSE2 and AVX2 beside the factors, the step and the
+// sum.
 #if defined(__SSE4_1__)
 // pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
 #if defined(__AVX512F__)
+// With AVX-512 8 vectors are enough: Skylake-SP's 512-bit multiply and the
+// addition that makes its factors share two ports, so one multiply starts
+// every 1.5 cycles, 7 in 10; AMD's take 8 as their own.
+constexpr std::uint32_t shipped_vectors = 8;
 constexpr std::size_t shipped_vector_bytes = 64; // zmm
 #elif defined(__AVX2__)
+constexpr std::uint32_t shipped_vectors = 12;
 constexpr std::size_t shipped_vector_bytes = 32; // ymm
 #else
+constexpr std::uint32_t shipped_vectors = 12;
 constexpr std::size_t shipped_vector_bytes = 16; // xmm
 #endif
 // On Intel's processors the scalar multiplier shares its port with the
@@ -38,6 +43,7 @@ constexpr std::uint32_t shipped_scalar_lanes = 0;
 // two lanes to an xmm. Here AMD's separate scalar multipliers are worth
 // lanes of their own, which cost Intel's shared port about as much as they
 // give it.
+constexpr std::uint32_t shipped_vectors = 12;
 constexpr std::size_t shipped_vector_bytes = 16;
 constexpr std::uint32_t shipped_scalar_lanes = 8;
 #endif
