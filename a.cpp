@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 
 // The factors are dealt out to lanes (see main): `vectors` vectors of
-// 32-bit lanes, each multiplied by its own running product, and beside them
+// 32-bit lanes, each lane a running product of its own, and beside them
 // `scalar_lanes` plain 32-bit lanes for the scalar multiplier. Why these
 // counts, from the multipliers' published latencies on Intel's and AMD's
 // processors and from runs on both: bench/README.md, "Lane counts".
@@ -25,7 +25,7 @@
 #if defined(__AVX512F__)
 // With AVX-512 8 vectors are enough: Skylake-SP's 512-bit multiply and the
 // addition that makes its factors share two ports, so one multiply starts
-// every 1.5 cycles, 7 in 10; AMD's take 8 as their own.
+// every 1.5 cycles, 7 in 10; AMD's need 6.
 constexpr std::uint32_t shipped_vectors = 8;
 constexpr std::size_t shipped_vector_bytes = 64; // zmm
 #elif defined(__AVX2__)
@@ -35,8 +35,9 @@ constexpr std::size_t shipped_vector_bytes = 32; // ymm
 constexpr std::uint32_t shipped_vectors = 12;
 constexpr std::size_t shipped_vector_bytes = 16; // xmm
 #endif
-// On Intel's processors the scalar multiplier shares its port with the
-// vector multiplier, so scalar lanes would take vector multiplies' turns.
+// On Intel's processors the scalar multiplier shares port 1 with the SSE4.1
+// and AVX2 vector multiplies, so scalar lanes would take their turns; with
+// AVX-512 they would be free there, but worth at most some 8%.
 constexpr std::uint32_t shipped_scalar_lanes = 0;
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
@@ -148,8 +149,7 @@ int main()
     // take k = 1 .. rounds * vector_lanes in order, a vector's lanes at a
     // time, the scalar lanes the next rounds * scalar_lanes, one at a time;
     // the tail after them takes the rest, up to factor_count, one after
-    // another. Each of the two vectors of factors (and each of two scalar
-    // factors) takes every second turn, so it steps by two turns' worth.
+    // another.
     //
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers and nothing allocated: the time of
