@@ -26,27 +26,27 @@
 // With AVX-512 8 vectors are enough: Skylake-SP's 512-bit multiply and the
 // addition that makes its factors share two ports, so one multiply starts
 // every 1.5 cycles, 7 in 10; AMD's need 6.
-constexpr std::uint32_t shipped_vectors = 8;
-constexpr std::size_t shipped_vector_bytes = 64; // zmm
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 8;
+[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 64; // zmm
 #elif defined(__AVX2__)
-constexpr std::uint32_t shipped_vectors = 12;
-constexpr std::size_t shipped_vector_bytes = 32; // ymm
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
+[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 32; // ymm
 #else
-constexpr std::uint32_t shipped_vectors = 12;
-constexpr std::size_t shipped_vector_bytes = 16; // xmm
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
+[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
 #endif
 // On Intel's processors the scalar multiplier shares port 1 with the SSE4.1
 // and AVX2 vector multiplies, so scalar lanes would take their turns; with
 // AVX-512 they would be free there, but worth at most some 8%.
-constexpr std::uint32_t shipped_scalar_lanes = 0;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
 // two lanes to an xmm. Here AMD's separate scalar multipliers are worth
 // lanes of their own, which cost Intel's shared port about as much as they
 // give it.
-constexpr std::uint32_t shipped_vectors = 12;
-constexpr std::size_t shipped_vector_bytes = 16;
-constexpr std::uint32_t shipped_scalar_lanes = 8;
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
+[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 8;
 #endif
 // Below this many factors the lanes are not started, and the factors are
 // multiplied one after another: on Intel's processors with AVX-512 (a
@@ -54,18 +54,18 @@ constexpr std::uint32_t shipped_scalar_lanes = 8;
 // for a while, and a run that is mostly start-up took half as long again as
 // one that did nothing; this many factors one after another take some tens
 // of microseconds.
-constexpr std::uint32_t shipped_lanes_from = 1U << 15;
+[[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
 // Test builds may set counts of their own, so that the lanes run where the
 // answer is not yet 0: few vectors, each of 16 bytes, started from the
 // first factor. No shipped build sets these.
 #if defined(A_TEST_VECTORS)
 constexpr std::uint32_t vectors = A_TEST_VECTORS;
-constexpr std::size_t vector_bytes = 16;
+[[maybe_unused]] constexpr std::size_t vector_bytes = 16;
 constexpr std::uint32_t lanes_from = 0;
 #else
 constexpr std::uint32_t vectors = shipped_vectors;
-constexpr std::size_t vector_bytes = shipped_vector_bytes;
+[[maybe_unused]] constexpr std::size_t vector_bytes = shipped_vector_bytes;
 constexpr std::uint32_t lanes_from = shipped_lanes_from;
 #endif
 #if defined(A_TEST_SCALAR_LANES)
