@@ -75,11 +75,13 @@ constexpr std::uint32_t scalar_lanes = shipped_scalar_lanes;
 #endif
 
 #if defined(__SSE4_1__)
-using vector = std::uint32_t __attribute__((vector_size(vector_bytes)));
+using element = std::uint32_t;
+using vector = element __attribute__((vector_size(vector_bytes)));
 constexpr std::uint32_t lanes_per_vector = vector_bytes / sizeof(std::uint32_t);
 #else
 // Each lane in the low half of a 64-bit slot; the high halves that pmuludq
 // makes are never read.
+using element = long long;
 using vector = __m128i;
 constexpr std::uint32_t lanes_per_vector = 2;
 #endif
@@ -107,8 +109,8 @@ int main()
     // library's own is 4 KiB: a read call costs some microseconds, more
     // than the bytes it brings, and a long run of white space takes 16
     // times fewer. Static, so that nothing is allocated.
-    static char buffer[1U << 16];
-    (void)std::setvbuf(stdin, buffer, _IOFBF, sizeof buffer);
+    static std::array<char, 1U << 16> buffer;
+    (void)std::setvbuf(stdin, buffer.data(), _IOFBF, buffer.size());
     int c = getchar_unlocked();
     while (c == ' ' || (c >= '\t' && c <= '\r')) {
         c = getchar_unlocked();
@@ -176,16 +178,16 @@ int main()
         // other vector's are made from it by adding a constant.
         vector base {};
         for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-            base[j] = 2 * (j + 1);
+            base[j] = 2 * (static_cast<element>(j) + 1);
         }
-        vector const step = vector {} + 2 * vector_lanes;
+        vector const step = vector {} + 2 * static_cast<element>(vector_lanes);
         std::array<std::uint32_t, scalar_lanes> scalar_products {};
         scalar_products.fill(1);
         std::uint32_t scalar_base = 2 * (rounds * vector_lanes + 1);
         for (std::uint32_t round = 0; round < rounds; ++round) {
             UNROLL_WHOLE
             for (std::uint32_t i = 0; i < vectors; ++i) {
-                vector const factors = base + 2 * i * lanes_per_vector;
+                vector const factors = base + 2 * static_cast<element>(i) * lanes_per_vector;
 #if defined(__SSE4_1__)
                 products[i] *= factors;
 #else

@@ -37,10 +37,12 @@ constexpr std::size_t vector_bytes = 32;
 #else
 constexpr std::size_t vector_bytes = 16;
 #endif
-using vec = std::uint32_t __attribute__((vector_size(vector_bytes)));
+using element = std::uint32_t;
+using vec = element __attribute__((vector_size(vector_bytes)));
 constexpr std::uint32_t lanes_per_vector = vector_bytes / sizeof(std::uint32_t);
 vec multiply(vec a, vec b) { return a * b; }
 #else
+using element = long long;
 using vec = __m128i;
 constexpr std::uint32_t lanes_per_vector = 2;
 vec multiply(vec a, vec b) { return _mm_mul_epu32(a, b); }
@@ -87,10 +89,10 @@ int main()
     for (std::uint32_t i = 0; i < steppers; ++i) {
         UNROLL_WHOLE
         for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-            factors[i][j] = 2 * (i * lanes_per_vector + j + 1) + 1;
+            factors[i][j] = 2 * (static_cast<element>(i) * lanes_per_vector + j + 1) + 1;
         }
     }
-    vec const step = vec {} + 2 * vector_lanes;
+    vec const step = vec {} + 2 * static_cast<element>(vector_lanes);
     std::array<std::uint32_t, scalars> scalar_products {};
     UNROLL_WHOLE
     for (std::uint32_t& x : scalar_products) {
@@ -102,7 +104,8 @@ int main()
         UNROLL_WHOLE
         for (std::uint32_t i = 0; i < vectors; ++i) {
             std::uint32_t const offset = 2 * steppers * lanes_per_vector * (i / steppers);
-            products[i] = multiply(products[i], factors[i % steppers] + offset);
+            products[i]
+                = multiply(products[i], factors[i % steppers] + static_cast<element>(offset));
         }
         UNROLL_WHOLE
         for (vec& x : factors) {
