@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <emmintrin.h>
+#include <unistd.h>
 
 // The factors are dealt out to lanes (see main): `vectors` vectors of
 // 32-bit lanes, each lane a running product of its own, and beside them
@@ -13,13 +14,13 @@
 // counts, from the multipliers' published latencies on Intel's and AMD's
 // processors and from runs on both: bench/README.md, "Lane counts".
 //
-// 12 vectors keep 12 multiplications in flight: Intel's vector multiplies
-// take 10 cycles (pmulld, vpmulld) or 5 at two a cycle (pmuludq), AMD's 3 at
-// two a cycle, so 10 are needed on the one and 6 on the other. The factors
-// are not kept one vector for each: each vector's are made anew from one
-// stepped vector by adding a constant, so that the 12 products fit the 16
-// vector registers of SSE2 and AVX2 beside the factors, the step and the
-// sum.
+// Each vector is a chain of products, and a chain waits a multiply's
+// latency for each of its own: Intel's pmulld and vpmulld take 10 cycles at
+// one a cycle, pmuludq 5 at two, AMD's 3 at two, so 10 chains in flight are
+// needed on the one and 6 on the other. The factors are not kept one vector
+// for each: each vector's are made anew from one stepped vector by adding a
+// constant, so that 10 products or more fit the 16 vector registers of SSE2
+// and AVX2 beside the factors, the step and the sum.
 #if defined(__SSE4_1__)
 // pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
 #if defined(__AVX512F__)
@@ -28,12 +29,14 @@
 // every 1.5 cycles, 7 in 10; AMD's need 6.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 8;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 64; // zmm
-#elif defined(__AVX2__)
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
+#else
+// 10, as Intel's latency needs: on the AMD EPYC measured, 12 ran slower.
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
+#if defined(__AVX2__)
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 32; // ymm
 #else
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
+#endif
 #endif
 // On Intel's processors the scalar multiplier shares port 1 with the SSE4.1
 // and AVX2 vector multiplies, so scalar lanes would take their turns; with
@@ -41,7 +44,8 @@
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
-// two lanes to an xmm. Here AMD's separate scalar multipliers are worth
+// two lanes to an xmm. 12 vectors, which ran faster than 10 beside the
+// scalar lanes on the AMD EPYC; its separate scalar multipliers are worth
 // lanes of their own, which cost Intel's shared port about as much as they
 // give it.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
@@ -97,44 +101,67 @@ int main()
     // Read by hand: scanf's %d is undefined for a number beyond int, and
     // std::from_chars needs the whole number in memory, however long it is.
     // Here a number out of range saturates to the nearest limit, in
-    // constant memory, and no digit after the optional sign gives 0. The
-    // program has one thread, so the bytes are taken without locking the
-    // stream for each.
+    // constant memory, and no digit after the optional sign gives 0.
+    //
+    // The bytes are read 64 KiB at a time into a buffer of the program's
+    // own, static so that nothing is allocated, and taken through a pointer
+    // held in a register. Through the C library's stream each byte waits
+    // for the stream's pointer to be stored and loaded again, some 5 cycles
+    // on Intel's Skylake, and every 4 KiB for a read call.
     //
     // White space is that of the "C" locale, which the program never
     // leaves: space, then \t \n \v \f \r, which are 9 to 13. Tested here,
     // not by std::isspace, which is a call for every byte.
-    //
-    // Standard input is read through a buffer of 64 KiB, where the C
-    // library's own is 4 KiB: a read call costs some microseconds, more
-    // than the bytes it brings, and a long run of white space takes 16
-    // times fewer. Static, so that nothing is allocated.
     static std::array<char, 1U << 16> buffer;
-    (void)std::setvbuf(stdin, buffer.data(), _IOFBF, buffer.size());
-    int c = getchar_unlocked();
-    while (c == ' ' || (c >= '\t' && c <= '\r')) {
-        c = getchar_unlocked();
-    }
-    bool const negative = c == '-';
-    if (c == '-' || c == '+') {
-        c = getchar_unlocked();
-    }
-    std::uint64_t const limit = negative ? std::uint64_t { INT32_MAX } + 1 : INT32_MAX;
+    char const* next = buffer.data();
+    char const* end = next;
+    bool blank = true; // still in the white space before the number
+    bool negative = false;
     std::uint64_t magnitude = 0;
-    for (; c >= '0' && c <= '9'; c = getchar_unlocked()) {
-        magnitude = std::min(magnitude * 10 + static_cast<std::uint64_t>(c - '0'), limit);
+    for (;;) {
+        if (next == end) {
+            ssize_t const got = read(STDIN_FILENO, buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            // End of input is not an error, but a read that failed is, even
+            // after some digits: the number may have been cut short.
+            if (got < 0) {
+                (void)std::fprintf(stderr, "a: read error: %s\n", std::strerror(errno));
+                return 1;
+            }
+            if (got == 0) {
+                break;
+            }
+            next = buffer.data();
+            end = next + got;
+        }
+        if (blank) {
+            while (next != end && (*next == ' ' || (*next >= '\t' && *next <= '\r'))) {
+                ++next;
+            }
+            if (next != end) {
+                blank = false;
+                negative = *next == '-';
+                if (*next == '-' || *next == '+') {
+                    ++next;
+                }
+            }
+            continue;
+        }
+        std::uint64_t const limit = negative ? std::uint64_t { INT32_MAX } + 1 : INT32_MAX;
+        for (; next != end && *next >= '0' && *next <= '9'; ++next) {
+            magnitude = std::min(magnitude * 10 + static_cast<std::uint64_t>(*next - '0'), limit);
+        }
+        if (next != end) {
+            break;
+        }
     }
-    // End of input is not an error, but a read that failed is, even after
-    // some digits: the number may have been cut short.
-    if (std::ferror(stdin) != 0) {
-        (void)std::fprintf(stderr, "a: read error: %s\n", std::strerror(errno));
-        return 1;
-    }
-    // The byte that ended the number belongs to whoever reads next: it goes
-    // back to the stream, and at exit the C library leaves a seekable
-    // standard input just before it.
-    if (c != EOF) {
-        (void)std::ungetc(c, stdin);
+    // The bytes after the number belong to whoever reads next: a seekable
+    // standard input is left just before them. A pipe or a terminal cannot
+    // take back what was read ahead.
+    if (next != end) {
+        (void)lseek(STDIN_FILENO, next - end, SEEK_CUR);
     }
     auto const n = static_cast<std::int32_t>(
         negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude));

@@ -425,6 +425,12 @@ TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
         { "6 100", "8" },
         { "6\n100\n", "8" },
         { std::string(100000, '0') + "8", "48" },
+        // Where a read of 64 KiB ends: in the white space, after it, on
+        // the sign, inside the digits.
+        { std::string(1 << 16, '\n') + "8", "48" },
+        { std::string((1 << 16) - 1, ' ') + "+6", "8" },
+        { std::string((1 << 16) - 1, ' ') + "12", "3840" },
+        { std::string((1 << 16) - 2, ' ') + "-12", "1" },
     });
 }
 
