@@ -22,26 +22,30 @@
 // constant, so that 10 products or more fit the 16 vector registers of SSE2
 // and AVX2 beside the factors, the step and the sum.
 #if defined(__SSE4_1__)
-// pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
+// pmulld, a multiply of 32-bit lanes, in the widest vectors there are. On
+// Intel's processors the scalar multiplier shares port 1 with pmulld and
+// vpmulld on xmm and ymm, so scalar lanes take their turns; AMD's scalar
+// multipliers are apart from the vector unit.
 #if defined(__AVX512F__)
-// With AVX-512 8 vectors are enough: Skylake-SP's 512-bit multiply and the
-// addition that makes its factors share two ports, so one multiply starts
-// every 1.5 cycles, 7 in 10; AMD's need 6.
+// 8 vectors are enough: Skylake-SP's 512-bit multiply and the addition that
+// makes its factors share two ports, so one multiply starts every 1.5
+// cycles, 7 in 10; AMD's need 6. Scalar lanes would be free on Intel's port
+// 1 here, but worth at most some 8%.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 8;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 64; // zmm
-#else
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
+#elif defined(__AVX2__)
 // 10, as Intel's latency needs: on the AMD EPYC measured, 12 ran slower.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
-#if defined(__AVX2__)
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 32; // ymm
-#else
-[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
-#endif
-#endif
-// On Intel's processors the scalar multiplier shares port 1 with the SSE4.1
-// and AVX2 vector multiplies, so scalar lanes would take their turns; with
-// AVX-512 they would be free there, but worth at most some 8%.
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
+#else
+// 10 as with AVX2, and 4 scalar lanes: with 4 lanes to a vector they gave
+// the AMD EPYC some 5%, and should cost Intel's port 1 about as much.
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
+[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
+#endif
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
 // two lanes to an xmm. 12 vectors, which ran faster than 10 beside the
@@ -188,7 +192,7 @@ int main()
     // tests also read main's instructions (main_of in tests/lib.sh) for
     // this loop's multiplies, so it stays in main.
     constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
-    static_assert(vectors > 0 && vectors % 2 == 0 && scalar_lanes % 2 == 0, "lanes in pairs");
+    static_assert(vectors > 0, "at least one vector");
     static_assert(lanes <= 256, "tests/a_test.cpp sweeps every tail of up to 256 lanes");
     std::uint32_t const rounds = factor_count >= lanes_from ? factor_count / lanes : 0;
     std::uint32_t p = 1;
