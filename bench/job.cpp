@@ -72,8 +72,8 @@ int main()
     // k from r * vector_lanes + 1, a vector's lanes at a time, the scalar
     // chains the next scalars from rounds * vector_lanes + r * scalars + 1,
     // and the rest after them are made first, so that nothing but
-    // the chains, their factors and the round count is held through the
-    // rounds.
+    // the chains, their factors, the product of the rest and the round count
+    // is held through the rounds.
     std::uint32_t p = 1;
     for (std::uint32_t k = rounds * chains + 1; k <= count; ++k) {
         p *= 2 * k + 1;

@@ -87,8 +87,9 @@ SKIPPED = 0.75
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
 # a's whole run at START over doing nothing's, at most: a's own start-up is
-# its standard streams, a read and a write, and no vector instruction that
-# could slow the processor's clock; a build of a linked dynamically misses it (bench/README.md, "Goals").
+# a read, a seek, a write and a close, and no vector instruction that could
+# slow the processor's clock; a build of a linked dynamically misses it
+# (bench/README.md, "Goals").
 GOAL_START = 1.10
 # a's whole run on SPACES_CASE over the reference's, which reads with scanf,
 # at most: a takes each byte without a call or a lock, and reads 64 KiB at a
