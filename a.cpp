@@ -100,7 +100,9 @@ constexpr std::uint32_t vector_lanes = vectors * lanes_per_vector;
 #define UNROLL_WHOLE _Pragma("GCC unroll 16")
 static_assert(vectors <= 16 && scalar_lanes <= 16 && lanes_per_vector <= 16, "raise UNROLL_WHOLE");
 
-int main()
+// The whole program is main, read top to bottom: reading, halving,
+// multiplying, writing. Its branches are those steps', not a tangle.
+int main() // NOLINT(readability-function-cognitive-complexity)
 {
     // Read by hand: scanf's %d is undefined for a number beyond int, and
     // std::from_chars needs the whole number in memory, however long it is.
