@@ -8,54 +8,33 @@
 // STEPPERS = VECTORS each vector has a factor vector of its own (2 VECTORS
 // + 1 registers); with 1 the products, the factors, the step and the sum
 // take VECTORS + 3, the constants being loaded where the registers run out.
-// The scalar chains are made alike from one scalar factor. The vectors are
-// the widest the target multiplies 32-bit lanes in; with SSE2 alone,
-// pmuludq on the low halves of two 64-bit slots.
+// The scalar chains are made alike from one scalar factor. bench/mix.h
+// says which vectors.
 //
 // The factors are the odd numbers 3, 5, ..., 2 count + 1, so that the line
 // printed, their product modulo 2^32, is never 0 and the tests can check it.
+#include "mix.h"
+
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <emmintrin.h>
 
 #if !defined(VECTORS) || !defined(STEPPERS) || !defined(SCALARS)
 #error "build with -DVECTORS=V -DSTEPPERS=U -DSCALARS=S"
 #endif
 
 namespace {
+using mix::element;
+using mix::lanes_per_vector;
+using mix::vec;
 constexpr std::uint32_t vectors = VECTORS;
 constexpr std::uint32_t steppers = STEPPERS;
 constexpr std::uint32_t scalars = SCALARS;
 static_assert(vectors % steppers == 0, "the factor vectors take equal turns");
-#if defined(__SSE4_1__)
-#if defined(__AVX512F__)
-constexpr std::size_t vector_bytes = 64;
-#elif defined(__AVX2__)
-constexpr std::size_t vector_bytes = 32;
-#else
-constexpr std::size_t vector_bytes = 16;
-#endif
-using element = std::uint32_t;
-using vec = element __attribute__((vector_size(vector_bytes)));
-constexpr std::uint32_t lanes_per_vector = vector_bytes / sizeof(std::uint32_t);
-vec multiply(vec a, vec b) { return a * b; }
-#else
-using element = long long;
-using vec = __m128i;
-constexpr std::uint32_t lanes_per_vector = 2;
-vec multiply(vec a, vec b) { return _mm_mul_epu32(a, b); }
-#endif
+static_assert(vectors <= 16 && scalars <= 16, "raise UNROLL_WHOLE");
 constexpr std::uint32_t vector_lanes = vectors * lanes_per_vector;
 constexpr std::uint32_t chains = vector_lanes + scalars;
 } // namespace
-
-// Every loop over the chains or over a vector's lanes is unrolled whole, so
-// that each chain sits in a register of its own: 16 covers the most chains
-// of either kind (bench/CMakeLists.txt) and the widest vector's lanes.
-#define UNROLL_WHOLE _Pragma("GCC unroll 16")
-static_assert(vectors <= 16 && scalars <= 16 && lanes_per_vector <= 16, "raise UNROLL_WHOLE");
 
 int main()
 {
@@ -64,8 +43,7 @@ int main()
     if (std::scanf("%d", &n) != 1) { // NOLINT(cert-err34-c)
         return 1;
     }
-    std::int32_t const m = n / 2;
-    std::uint32_t const count = m > 1 ? static_cast<std::uint32_t>(m - 1) : 0;
+    std::uint32_t const count = mix::count(n);
     std::uint32_t const rounds = count / chains;
 
     // Factor k is 2k + 1: in round r the vectors take the next vector_lanes
@@ -82,7 +60,7 @@ int main()
     vec products[vectors]; // NOLINT(*-avoid-c-arrays)
     UNROLL_WHOLE
     for (vec& x : products) {
-        x = vec {} + 1;
+        x = mix::broadcast(1);
     }
     vec factors[steppers]; // NOLINT(*-avoid-c-arrays)
     UNROLL_WHOLE
@@ -105,7 +83,7 @@ int main()
         for (std::uint32_t i = 0; i < vectors; ++i) {
             std::uint32_t const offset = 2 * steppers * lanes_per_vector * (i / steppers);
             products[i]
-                = multiply(products[i], factors[i % steppers] + static_cast<element>(offset));
+                = mix::multiply(products[i], factors[i % steppers] + static_cast<element>(offset));
         }
         UNROLL_WHOLE
         for (vec& x : factors) {
