@@ -17,7 +17,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 #if !defined(VECTORS) || !defined(STEPPERS) || !defined(SCALARS)
 #error "build with -DVECTORS=V -DSTEPPERS=U -DSCALARS=S"
@@ -38,11 +37,7 @@ constexpr std::uint32_t chains = vector_lanes + scalars;
 
 int main()
 {
-    std::int32_t n = 0;
-    // The benchmark's inputs are plain numbers in range, so scanf serves.
-    if (std::scanf("%d", &n) != 1) { // NOLINT(cert-err34-c)
-        return 1;
-    }
+    std::int32_t const n = mix::read_n();
     std::uint32_t const count = mix::count(n);
     std::uint32_t const rounds = count / chains;
 
@@ -98,17 +93,6 @@ int main()
         }
         scalar_factor += 2 * scalars;
     }
-    UNROLL_WHOLE
-    for (std::uint32_t const x : scalar_products) {
-        p *= x;
-    }
-    UNROLL_WHOLE
-    for (vec const& x : products) {
-        UNROLL_WHOLE
-        for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-            p *= static_cast<std::uint32_t>(x[j]);
-        }
-    }
-    std::printf("%d\n", static_cast<std::int32_t>(p));
+    mix::print_product(p, products, scalar_products);
     return 0;
 }

@@ -12,7 +12,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 
 #if !defined(VECTORS) || !defined(SCALARS)
 #error "build with -DVECTORS=V -DSCALARS=S"
@@ -29,11 +28,7 @@ static_assert(vectors <= 16 && scalars <= 16, "raise UNROLL_WHOLE");
 
 int main()
 {
-    std::int32_t n = 0;
-    // The benchmark's inputs are plain numbers in range, so scanf serves.
-    if (std::scanf("%d", &n) != 1) { // NOLINT(cert-err34-c)
-        return 1;
-    }
+    std::int32_t const n = mix::read_n();
     std::uint32_t const count = mix::count(n);
 
     // The multiplier comes from n, so that the compiler cannot fold it.
@@ -75,17 +70,6 @@ int main()
             __asm__("" : "+r"(x));
         }
     }
-    UNROLL_WHOLE
-    for (std::uint32_t const x : scalar_chains) {
-        p *= x;
-    }
-    UNROLL_WHOLE
-    for (vec const& x : vector_chains) {
-        UNROLL_WHOLE
-        for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-            p *= static_cast<std::uint32_t>(x[j]);
-        }
-    }
-    std::printf("%d\n", static_cast<std::int32_t>(p));
+    mix::print_product(p, vector_chains, scalar_chains);
     return 0;
 }
