@@ -57,11 +57,12 @@
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 8;
 #endif
 // Below this many factors the lanes are not started, and the factors are
-// multiplied one after another: on Intel's processors with AVX-512 (a
-// Skylake-SP measured), the first vector multiply lowers the core's clock
-// for a while, and a run that is mostly start-up took half as long again as
-// one that did nothing; this many factors one after another take some tens
-// of microseconds.
+// multiplied one after another, in general registers: on Intel's
+// processors with AVX-512 the first 512-bit instruction, or heavy 256-bit
+// one such as a multiply, lowers the core's clock for a while. On a
+// Skylake-SP a run that is mostly start-up took half as long again as one
+// that did nothing; this many factors one after another take some tens of
+// microseconds (bench/README.md, "Start-up").
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
 // Test builds may set counts of their own, so that the lanes run where the
