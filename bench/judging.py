@@ -43,7 +43,7 @@ class Mix(NamedTuple):
     """One of the mixes: a's job (the limit's) or the bare multiplier's."""
     target: str
     vectors: int
-    steppers: int  # the vectors of factors, which take turns; 0: no factors, one multiplier
+    steppers: int  # the vectors of factors, each stepped once a round; 0: one multiplier
     scalars: int
 
     @property
@@ -79,9 +79,9 @@ BUSY = 0.10
 
 # a makes as many multiplications as every mix and steps its factors as the
 # limit's do, so it cannot beat the fastest by much; below this it made
-# fewer. A build that
-# stops once the product is 0 works for almost nothing; correct builds
-# measure near 1 or above, under load too (bench/README.md, "Goals").
+# fewer. A build that stops once the product is 0 works for almost nothing;
+# correct builds measure near 1 or above, under load too (bench/README.md,
+# "Goals").
 SKIPPED = 0.75
 # a's work at LARGE over its work at HALF: 2 less noise. A build that stops
 # once the product is 0, or reads LARGE as HALF, gives about 1.
