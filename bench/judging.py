@@ -1,54 +1,17 @@
-"""What bench/run times, the goals it judges a by and the verdicts, from
-timings alone: what bench/run measured, or figures made up by the tests.
+"""The goals that bench/run judges a by, and the verdicts on a record
+(record.py): what bench/run measured just now, or saved on any machine.
 
-Timings are {case: {Program: seconds}}, a case being an n or SPACES_CASE and
-each figure the fastest run of that program on that input. A program with
-fixed work is only ever slowed by whatever else the machine does, so its
-fastest run is the one that repeats (bench/README.md, "The estimate").
-Work is a program's fastest run less that of doing nothing, timed in the
-same case."""
+Each figure is a program's fastest run: a program with fixed work is only
+ever slowed by whatever else the machine does, so its fastest run is the one
+that repeats (bench/README.md, "The estimate"). Work is a program's fastest
+run less that of doing nothing, timed in the same case. A ratio is judged as
+it is printed, to two decimals, so a row never shows a ratio equal to its
+bound and the verdict that it is over it."""
 
 import re
 from typing import NamedTuple
 
-LARGE = 2147483647  # the worst case: 1,073,741,822 multiplications
-HALF = 1073741824  # half as many
-START = 8  # a run that is all start-up
-SPACES_CASE = "spaces"  # white space before START, for the reader
-
-# The two trees that bench/run builds: a and its peers for the level asked,
-# and a with the mixes for any x86-64.
-TUNED = "tuned"
-PORTABLE = "portable"
-
-# The targets, as CMakeLists.txt and bench/CMakeLists.txt name them; the
-# mixes are listed by bench/CMakeLists.txt in bench/mixes.txt.
-A = "a"
-NOTHING = "do-nothing"  # start-up alone
-REFERENCE = "reference"  # one running product, built -O2; reads with scanf
-REFERENCE_TUNED = "reference-tuned"  # the same, built -O3 with a's -march
-
-
-class Program(NamedTuple):
-    tree: str  # TUNED or PORTABLE
-    target: str
-
-
-# The peers that are no build's own, built once, in the tuned tree.
-DOING_NOTHING = Program(TUNED, NOTHING)
-RUNNING_PRODUCT = Program(TUNED, REFERENCE)
-
-
-class Mix(NamedTuple):
-    """One of the mixes: a's job (the limit's) or the bare multiplier's."""
-    target: str
-    vectors: int
-    steppers: int  # the vectors of factors, each stepped once a round; 0: one multiplier
-    scalars: int
-
-    @property
-    def job(self):
-        return self.steppers > 0
+from record import HALF, LARGE, SPACES, START, DO_NOTHING, REFERENCE
 
 
 class Level(NamedTuple):
@@ -60,8 +23,7 @@ class Level(NamedTuple):
 
 # The instruction sets, widest first: a build is judged by the first whose
 # macro its compiler defines. The goals hold on every processor, Intel's and
-# AMD's alike, and a goal missed on one is reported, not widened
-# (bench/README.md, "Goals").
+# AMD's alike, and a goal missed on one is reported, not widened.
 LEVELS = [
     Level("AVX-512", "__AVX512F__", 1.10, "a's lanes are one of the limit's shapes"),
     Level("AVX2", "__AVX2__", 1.10, "a's lanes are one of the limit's shapes"),
@@ -80,40 +42,24 @@ BUSY = 0.10
 # a makes as many multiplications as every mix and steps its factors as the
 # limit's do, so it cannot beat the fastest by much; below this it made
 # fewer. A build that stops once the product is 0 works for almost nothing;
-# correct builds measure near 1 or above, under load too (bench/README.md,
-# "Goals").
+# correct builds measure near 1 or above, under load too.
 SKIPPED = 0.75
 # a's work at LARGE over its work at HALF: 2 less noise. A build that stops
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
 # a's whole run at START over doing nothing's, at most: a's own start-up is
 # a read, a seek, a write and a close, and no vector instruction that could
-# slow the processor's clock; a build of a linked dynamically misses it
-# (bench/README.md, "Goals").
+# slow the processor's clock; a build of a linked dynamically misses it.
 GOAL_START = 1.10
-# a's whole run on SPACES_CASE over the reference's, which reads with scanf,
-# at most: a takes each byte without a call or a lock, and reads 64 KiB at a
-# time; taking the stream's lock for each byte misses it (bench/README.md, "Goals").
+# a's whole run on SPACES over the reference's, which reads with scanf, at
+# most: a takes each byte without a call or a lock, and reads 64 KiB at a
+# time; taking the stream's lock for each byte misses it.
 GOAL_READER = 0.80
-
-
-class Build(NamedTuple):
-    """a as built in one tree, and the mixes built beside it."""
-    label: str  # as the tables name it
-    tree: str
-    level: str  # one of LEVEL's keys
-
-    @property
-    def a(self):
-        return Program(self.tree, A)
-
-    def mix(self, mix):
-        return Program(self.tree, mix.target)
 
 
 class Verdict(NamedTuple):
     what: str  # as a goal not met is named
-    ratio: float
+    ratio: float  # as printed, to two decimals
     bound: float
     at_most: bool  # the bound is the most the ratio may be; else the least
     load_can_fake: bool  # withheld when the machine was busy
@@ -153,36 +99,41 @@ def level_of(defines):
     return next(level.name for level in LEVELS if not level.macro or level.macro in names)
 
 
-def work(times, program, case):
-    return times[case][program] - times[case][DOING_NOTHING]
+def as_printed(ratio):
+    return float(f"{ratio:.2f}")
 
 
-def fastest(times, build, mixes):
-    """The fastest of the build's mixes at LARGE."""
-    return min(mixes, key=lambda mix: work(times, build.mix(mix), LARGE))
+def judge(record):
+    """Every verdict on the record's builds, each against the fastest of its
+    own mixes that do a's job."""
+    def fastest(build, job):
+        mixes = [m for m in record.mixes if m.job == job]
+        return min(mixes, key=lambda m: record.work(LARGE, build.program(m.target)))
 
-
-def judge(times, builds, mixes, busy):
-    """Every verdict on the builds, the first of which is the tuned one,
-    against the fastest of the mixes that do a's job."""
-    limits = {b.label: fastest(times, b, [m for m in mixes if m.job]) for b in builds}
-    bare = {b.label: fastest(times, b, [m for m in mixes if not m.job]) for b in builds}
+    limits = {b.label: fastest(b, True) for b in record.builds}
+    bare = {b.label: fastest(b, False) for b in record.builds}
+    nothing = record.tuned.program(DO_NOTHING)
+    reference = record.tuned.program(REFERENCE)
     verdicts = []
-    for b in builds:
-        against = work(times, b.a, LARGE) / work(times, b.mix(limits[b.label]), LARGE)
+    for b in record.builds:
+        against = as_printed(record.work(LARGE, b.a)
+                             / record.work(LARGE, b.program(limits[b.label].target)))
         verdicts += [
-            Verdict(f"{b.label} against its limit", against, LEVEL[b.level].goal, True, True),
+            Verdict(f"{b.label} against its limit", against, LEVEL[b.instruction_set].goal,
+                    True, True),
             Verdict(f"{b.label}: work skipped", against, SKIPPED, False, False),
             Verdict(f"{b.label} growth",
-                    work(times, b.a, LARGE) / work(times, b.a, HALF), GOAL_GROWTH, False, False),
+                    as_printed(record.work(LARGE, b.a) / record.work(HALF, b.a)), GOAL_GROWTH,
+                    False, False),
         ]
-    for b in builds:
-        verdicts.append(Verdict(f"{b.label} start-up",
-                                times[START][b.a] / times[START][DOING_NOTHING],
-                                GOAL_START, True, True))
-    for b in builds:
+    for b in record.builds:
+        verdicts.append(Verdict(
+            f"{b.label} start-up",
+            as_printed(record.fastest(START, b.a) / record.fastest(START, nothing)),
+            GOAL_START, True, True))
+    for b in record.builds:
         verdicts.append(Verdict(
             f"{b.label} reading",
-            times[SPACES_CASE][b.a] / times[SPACES_CASE][RUNNING_PRODUCT],
+            as_printed(record.fastest(SPACES, b.a) / record.fastest(SPACES, reference)),
             GOAL_READER, True, True))
-    return Judgement(limits, bare, verdicts, busy)
+    return Judgement(limits, bare, verdicts, record.load > BUSY)

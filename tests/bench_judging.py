@@ -1,138 +1,162 @@
 #!/usr/bin/env python3
-"""bench/run's judging (bench/judging.py), fed made-up timings: each goal is
-seen met and missed, work skipped is seen, the limit is the fastest mix of
-a's job even where the bare multiplier is faster, and on a busy machine the
-verdicts that load can fake are withheld while the others stand."""
+"""bench/run's judging and reporting on stored records (tests/data/bench):
+each goal is seen met and missed, at its edge as printed, work skipped is
+seen, the limit is the fastest mix of a's job even where the bare multiplier
+is faster, on a busy machine the verdicts that load can fake are withheld
+while the others stand, the text printed from a record is the one kept
+beside it, and --from turns away a record it cannot read in one line."""
 
 import os
+import subprocess
 import sys
+import tempfile
 import unittest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "bench"))
-# pylint: disable-next=wrong-import-position
-from judging import (A, DOING_NOTHING, GOAL_GROWTH, GOAL_READER, GOAL_START, HALF, LARGE,
-                     LEVEL, LEVELS, PORTABLE, RUNNING_PRODUCT, SKIPPED, SPACES_CASE, START, TUNED,
-                     Build, Mix, Program, judge, level_of)
-
-MIXES = [Mix("job-6-6-0", 6, 6, 0), Mix("job-6-6-11", 6, 6, 11), Mix("job-12-2-11", 12, 2, 11),
-         Mix("multiplier-8-11", 8, 0, 11)]
-NOTHING_AT = DOING_NOTHING
-SCANF = RUNNING_PRODUCT
-TUNED_A = Program(TUNED, A)
-PORTABLE_A = Program(PORTABLE, A)
-DO_NOTHING_MS = 1.0  # at LARGE and HALF, so that work is a time less 1
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+DATA = os.path.join(ROOT, "tests", "data", "bench")
+RUN = os.path.join(ROOT, "bench", "run")
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+# pylint: disable=wrong-import-position
+import record  # noqa: E402
+from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, LEVELS, SKIPPED,  # noqa: E402
+                     judge, level_of)
+from record import HALF, LARGE, SPACES, START, Build  # noqa: E402
+from report import report  # noqa: E402
 
 
-def mix(tree, target):
-    return Program(tree, target)
+def stored(name):
+    return record.load(os.path.join(DATA, name + ".json"))
 
 
-# Fastest runs in milliseconds on a machine where every goal is met, for a
-# tuned build of every level: a's work at LARGE is 1.0 of its limit's 10.
-# The bare multiplier is faster than any mix of a's job, and no limit.
-QUIET = {
-    LARGE: {NOTHING_AT: DO_NOTHING_MS,
-            mix(TUNED, "job-6-6-0"): 13.0, mix(TUNED, "job-6-6-11"): 11.0,
-            mix(TUNED, "job-12-2-11"): 12.0, mix(TUNED, "multiplier-8-11"): 7.0,
-            mix(PORTABLE, "job-6-6-0"): 81.0, mix(PORTABLE, "job-6-6-11"): 51.0,
-            mix(PORTABLE, "job-12-2-11"): 56.0, mix(PORTABLE, "multiplier-8-11"): 31.0,
-            TUNED_A: 11.0,  # 10 ms of work: 1.00 of its limit's 10
-            PORTABLE_A: 51.0},  # 50 of 50: 1.00
-    HALF: {NOTHING_AT: DO_NOTHING_MS, TUNED_A: 6.0, PORTABLE_A: 26.0},  # growth 2.00
-    START: {NOTHING_AT: 1.0, TUNED_A: 1.0, PORTABLE_A: 1.0},
-    SPACES_CASE: {SCANF: 60.0, TUNED_A: 40.0, PORTABLE_A: 40.0},
-}
+def from_record(path, *args):
+    return subprocess.run([sys.executable, RUN, "--from", path, *args], capture_output=True,
+                          text=True, check=False)
 
 
-def timings(changes):
-    """QUIET with changes, {(case, Program): milliseconds}, in seconds."""
-    times = {case: {p: ms / 1000 for p, ms in row.items()} for case, row in QUIET.items()}
+class StoredRecords(unittest.TestCase):
+    # (record, the verdicts not met, --check's status)
+    RECORDS = [
+        ("met", [], 0),
+        ("over-limit", ["release against its limit"], 1),
+        ("slow-start", ["release start-up"], 1),
+        ("slow-reader", ["portable reading"], 1),
+        ("work-skipped", ["release: work skipped"], 1),
+        # release over its limit as in over-limit, but the machine was busy.
+        ("busy", [], 3),
+        # release at 1.104 of its limit: printed 1.10, and met.
+        ("edge", [], 0),
+    ]
+
+    def test_verdicts_and_status(self):
+        for name, missed, status in self.RECORDS:
+            with self.subTest(name):
+                judgement = judge(stored(name))
+                self.assertCountEqual(judgement.failed(), missed)
+                self.assertEqual(judgement.status(), status)
+                done = from_record(os.path.join(DATA, name + ".json"), "--check")
+                self.assertEqual((done.returncode, done.stderr), (status, ""))
+                self.assertEqual(done.stdout, report(stored(name), judgement))
+
+    def test_a_ratio_is_judged_as_printed(self):
+        out = report(stored("edge"), judge(stored("edge")))
+        self.assertIn("| release against its limit | 1.10 | at most 1.10 | met |", out)
+        raw = stored("edge").work(LARGE, "release/a") / stored("edge").work(LARGE,
+                                                                            "release/job-6-6-4")
+        self.assertGreater(raw, LEVEL["AVX-512"].goal)
+
+    def test_the_report_is_the_text_kept_beside_the_record(self):
+        with open(os.path.join(DATA, "met.txt"), encoding="utf-8") as f:
+            self.assertEqual(report(stored("met"), judge(stored("met"))), f.read())
+
+    def test_busy_withholds_only_what_load_can_fake(self):
+        out = report(stored("busy"), judge(stored("busy")))
+        self.assertIn("| release against its limit | 1.15 | at most 1.10 |"
+                      " not judged: the machine was busy |", out)
+        self.assertIn("| release growth | 2.00 | at least 1.60 | met |", out)
+        self.assertNotIn("Not met", out)
+
+
+def changed(changes, tuned_level="AVX-512", load=None):
+    """The met record with fastest runs in milliseconds changed: {(case,
+    program): ms}, its tuned build of the given level."""
+    r = stored("met")
+    times = {case: dict(row) for case, row in r.times.items()}
     for (case, program), ms in changes.items():
-        times[case][program] = ms / 1000
-    return times
+        times[case][program] = [ms / 1000]
+    return r._replace(times=times, builds=[Build("release", tuned_level), r.portable],
+                      load=r.load if load is None else load)
 
 
-def builds(tuned_level):
-    return [Build("release", TUNED, tuned_level), Build("portable", PORTABLE, "SSE2")]
+# The met record's work at LARGE: release's limit, job-6-6-4, 11.4 ms;
+# portable's, job-12-1-11, 72.9 ms; doing nothing 3 ms at LARGE and HALF.
+NOTHING = 3.0
+RELEASE, PORTABLE = 11.4, 72.9
 
 
 def at_work(ratio, of_ms):
     """The fastest run that gives ratio times of_ms of work."""
-    return DO_NOTHING_MS + ratio * of_ms
+    return NOTHING + ratio * of_ms
 
 
 def cases():
     """(what, the tuned build's level, changes, busy, the verdicts not met)."""
     below, above = 0.99, 1.01  # of a bound
-    table = [("every goal met", "AVX-512", {}, False, [])]
-    # Against the limit (10 ms of work for release, 50 for portable): the
-    # goal follows the instruction set.
+    table = []
+    # Against the limit: the goal follows the instruction set.
     for level in LEVELS:
         for factor, missed in ((below, []), (above, ["release against its limit"])):
             table.append((f"{level.name} at {factor} of its goal", level.name,
-                          {(LARGE, TUNED_A): at_work(factor * level.goal, 10),
-                           (HALF, TUNED_A): at_work(factor * level.goal / 2, 10)},
+                          {(LARGE, "release/a"): at_work(factor * level.goal, RELEASE),
+                           (HALF, "release/a"): at_work(factor * level.goal / 2, RELEASE)},
                           False, missed))
     sse2 = LEVEL["SSE2"].goal
     table += [
         ("portable over its goal", "AVX-512",
-         {(LARGE, PORTABLE_A): at_work(sse2 * above, 50),
-          (HALF, PORTABLE_A): at_work(sse2 * above / 2, 50)}, False,
+         {(LARGE, "portable/a"): at_work(sse2 * above, PORTABLE),
+          (HALF, "portable/a"): at_work(sse2 * above / 2, PORTABLE)}, False,
          ["portable against its limit"]),
-        # The limit is the fastest mix of a's job: here 12+2+11, 9 ms, not
-        # 6+6+11's 10.
+        # The limit is the fastest mix of a's job: here 8+1+8, faster than
+        # 6+6+4's 11.4 ms, and never the bare multiplier's 10.9, faster yet.
         ("another mix the fastest", "AVX-512",
-         {(LARGE, mix(TUNED, "job-12-2-11")): at_work(1 / (LEVEL["AVX-512"].goal * above), 10)},
+         {(LARGE, "release/job-8-1-8"): at_work(11.8 / (LEVEL["AVX-512"].goal * above), 1)},
          False, ["release against its limit"]),
-        # Work skipped: a below SKIPPED of its limit; its time at HALF
-        # follows, so that its growth holds.
         ("a below its limit by noise", "AVX-512",
-         {(LARGE, TUNED_A): at_work(SKIPPED * above, 10),
-          (HALF, TUNED_A): at_work(SKIPPED * above / 2, 10)}, False, []),
-        ("a far below its limit", "AVX-512",
-         {(LARGE, TUNED_A): at_work(SKIPPED * below, 10),
-          (HALF, TUNED_A): at_work(SKIPPED * below / 2, 10)}, False, ["release: work skipped"]),
+         {(LARGE, "release/a"): at_work(SKIPPED * above, RELEASE),
+          (HALF, "release/a"): at_work(SKIPPED * above / 2, RELEASE)}, False, []),
         ("portable far below its limit", "AVX-512",
-         {(LARGE, PORTABLE_A): at_work(SKIPPED * below, 50),
-          (HALF, PORTABLE_A): at_work(SKIPPED * below / 2, 50)}, False,
+         {(LARGE, "portable/a"): at_work(SKIPPED * below, PORTABLE),
+          (HALF, "portable/a"): at_work(SKIPPED * below / 2, PORTABLE)}, False,
          ["portable: work skipped"]),
-        # Growth, from work: with start-up left in, 11 / 6 would be 1.83.
+        # Growth, from work: with start-up left in, it would be met here.
         ("release growth just met", "AVX-512",
-         {(HALF, TUNED_A): at_work(10 / (GOAL_GROWTH * above), 1)}, False, []),
+         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * above), 11.8)}, False, []),
         ("release growth missed", "AVX-512",
-         {(HALF, TUNED_A): at_work(10 / (GOAL_GROWTH * below), 1)}, False, ["release growth"]),
+         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, False,
+         ["release growth"]),
         ("portable growth missed", "AVX-512",
-         {(HALF, PORTABLE_A): at_work(50 / (GOAL_GROWTH * below), 1)}, False,
+         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), 82.2)}, False,
          ["portable growth"]),
         # A build that stops once the product is 0 works for almost nothing
         # at either n: its growth is noise, here even met, but its work is
         # skipped.
-        ("a stopped at 0", "AVX-512", {(LARGE, TUNED_A): 1.02, (HALF, TUNED_A): 1.01}, False,
+        ("a stopped at 0", "AVX-512",
+         {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, False,
          ["release: work skipped"]),
-        # Start-up, judged for each build.
-        ("start-up just met", "AVX-512", {(START, TUNED_A): GOAL_START * below}, False, []),
-        ("start-up missed", "AVX-512", {(START, TUNED_A): GOAL_START * above}, False,
-         ["release start-up"]),
-        ("portable's start-up missed", "AVX-512", {(START, PORTABLE_A): GOAL_START * above},
-         False, ["portable start-up"]),
-        # Reading, against scanf's 60 ms.
-        ("reading just met", "AVX-512", {(SPACES_CASE, TUNED_A): 60 * GOAL_READER * below},
+        ("start-up just met", "AVX-512", {(START, "release/a"): 1.2 * GOAL_START * below},
          False, []),
-        ("reading missed", "AVX-512", {(SPACES_CASE, TUNED_A): 60 * GOAL_READER * above}, False,
-         ["release reading"]),
-        ("portable reading missed", "AVX-512",
-         {(SPACES_CASE, PORTABLE_A): 60 * GOAL_READER * above}, False, ["portable reading"]),
+        ("portable's start-up missed", "AVX-512",
+         {(START, "portable/a"): 1.2 * GOAL_START * above}, False, ["portable start-up"]),
+        ("reading just met", "AVX-512",
+         {(SPACES, "release/a"): 57.2 * GOAL_READER * below}, False, []),
+        ("release reading missed", "AVX-512",
+         {(SPACES, "release/a"): 57.2 * GOAL_READER * above}, False, ["release reading"]),
         # Busy: what load can fake is withheld, what it cannot still stands.
-        ("busy, every load-made miss withheld", "AVX-512",
-         {(LARGE, PORTABLE_A): at_work(sse2 * above, 50),
-          (HALF, PORTABLE_A): at_work(sse2 * above / 2, 50),
-          (START, TUNED_A): GOAL_START * above,
-          (SPACES_CASE, TUNED_A): 60 * GOAL_READER * above}, True, []),
         ("busy, growth still judged", "AVX-512",
-         {(HALF, TUNED_A): at_work(10 / (GOAL_GROWTH * below), 1)}, True, ["release growth"]),
+         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, True,
+         ["release growth"]),
         ("busy, work skipped still judged", "AVX-512",
-         {(LARGE, TUNED_A): 1.02, (HALF, TUNED_A): 1.01}, True, ["release: work skipped"]),
+         {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, True,
+         ["release: work skipped"]),
     ]
     return table
 
@@ -141,26 +165,45 @@ class Verdicts(unittest.TestCase):
     def test_cases(self):
         for what, tuned_level, changes, busy, missed in cases():
             with self.subTest(what):
-                judgement = judge(timings(changes), builds(tuned_level), MIXES, busy)
+                judgement = judge(changed(changes, tuned_level, 0.5 if busy else None))
                 self.assertCountEqual(judgement.failed(), missed)
 
-    def test_status(self):
-        # (changes, busy, status)
-        slow_start = {(START, TUNED_A): GOAL_START * 1.01}
-        no_growth = {(HALF, TUNED_A): 5.5 + 5}
-        for changes, busy, status in (({}, False, 0), (slow_start, False, 1), ({}, True, 3),
-                                      (slow_start, True, 3), (no_growth, True, 1)):
-            with self.subTest(changes=changes, busy=busy):
-                self.assertEqual(judge(timings(changes), builds("AVX-512"), MIXES, busy).status(),
-                                 status)
-
     def test_limit_is_the_fastest_mix_of_each_build(self):
-        judgement = judge(timings({(LARGE, mix(PORTABLE, "job-12-2-11")): 50.0}),
-                          builds("AVX-512"), MIXES, False)
-        self.assertEqual(judgement.limits, {"release": MIXES[1], "portable": MIXES[2]})
-        self.assertEqual(judgement.bare, {"release": MIXES[3], "portable": MIXES[3]})
+        r = changed({(LARGE, "portable/job-8-1-8"): NOTHING + 70.0})
+        judgement = judge(r)
+        self.assertEqual({k: m.target for k, m in judgement.limits.items()},
+                         {"release": "job-6-6-4", "portable": "job-8-1-8"})
+        self.assertEqual({k: m.target for k, m in judgement.bare.items()},
+                         {"release": "multiplier-8-11", "portable": "multiplier-8-11"})
         against = next(v for v in judgement.verdicts if v.what == "portable against its limit")
-        self.assertAlmostEqual(against.ratio, 50 / 49)
+        self.assertEqual(against.ratio, round(82.2 / 70.0, 2))
+
+
+class Unreadable(unittest.TestCase):
+    def test_a_record_that_cannot_be_read_is_named_in_one_line(self):
+        with open(os.path.join(DATA, "met.json"), encoding="utf-8") as f:
+            met = f.read()
+        with tempfile.TemporaryDirectory() as tmp:
+            # (what the file holds, None for no file; what the line says)
+            for text, says in ((None, "No such file or directory"),
+                               ("{", "not JSON"),
+                               ("[1, 2]", "no field format"),
+                               (met.replace('"format": 1', '"format": 2'), "format 2"),
+                               (met.replace('"vendor"', '"seller"'), "no field machine.vendor"),
+                               (met.replace('"cores": 2', '"cores": "2"'),
+                                "field machine.cores is not a whole number"),
+                               (met.replace('"release/do-nothing"', '"release/nothing"'),
+                                "no timings of release/do-nothing")):
+                with self.subTest(says):
+                    path = os.path.join(tmp, "record.json")
+                    if text is None:
+                        path = os.path.join(tmp, "missing.json")
+                    else:
+                        with open(path, "w", encoding="utf-8") as f:
+                            f.write(text)
+                    done = from_record(path, "--check")
+                    self.assertEqual((done.returncode, done.stdout), (2, ""))
+                    self.assertRegex(done.stderr, rf"^bench/run: {path}: .*{says}.*\n$")
 
 
 def defines(*macros):

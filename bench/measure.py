@@ -1,0 +1,218 @@
+"""bench/run's measuring: builds a and its peers with the bench preset,
+times them with hyperfine and returns the record of the run (record.py),
+with the machine's facts and the load while timing. It judges and prints
+nothing; its progress goes to standard error.
+
+Each round times every batch of record.batches in turn. Within a batch the
+programs are timed in alternation, one run each in every pass of hyperfine
+over them, so that a drift of the machine between passes lands on every
+program alike instead of whole in the ratio of two."""
+
+import json
+import os
+import platform
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import time
+
+from judging import level_of
+from record import (A, DO_NOTHING, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START, Build, Mix,
+                    Record, batches)
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+SPACES_BYTES = 50 * 10**6  # of white space before START, for the reader
+WARMUP = 1  # untimed runs of each program, before a batch's first pass
+RUNS = 5  # passes over each batch in a round
+WORK_RUNS = 20  # the same where the work is measured
+# Runs shorter than a few milliseconds are timed as a loop of LOOPS[n] runs
+# started from one sh, divided by LOOPS[n], so that hyperfine's own cost of
+# starting a command weighs little.
+LOOPS = {START: 100, SHORT[0]: 100, SHORT[1]: 100, SHORT[2]: 10}
+
+
+class Failed(Exception):
+    """A build or a tool failed; what it printed, then a line saying so."""
+
+
+def say(*args):
+    print("bench/run:", *args, file=sys.stderr, flush=True)
+
+
+def run(*args, **kwargs):
+    return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
+
+
+def cmake(*args):
+    say(shlex.join(["cmake", *args]))
+    done = subprocess.run(["cmake", *args], cwd=ROOT, stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True, check=False)
+    if done.returncode != 0:
+        raise Failed(f"{done.stdout}bench/run: cmake failed with status {done.returncode}")
+
+
+def label(march):
+    return "release" if march == "native" else f"a -march={march}"
+
+
+def build(march):
+    """[(label, tree)]: the tree for march and the one for any x86-64, each
+    configured with the bench preset and built."""
+    trees = [(label(march), os.path.join(ROOT, "build", "bench-" + march)),
+             ("portable", os.path.join(ROOT, "build", "bench-portable"))]
+    for (_, tree), level in zip(trees, (march, "")):
+        cmake("--preset", "bench", "-B", tree, "-DA_MARCH=" + level)
+        cmake("--build", tree)
+    return trees
+
+
+def cached(tree, name):
+    with open(os.path.join(tree, "CMakeCache.txt"), encoding="utf-8") as f:
+        return re.search(rf"^{name}:\w+=(.*)$", f.read(), re.M).group(1)
+
+
+def instruction_set(tree):
+    """The instruction set that the tree's compiler builds for with its
+    flags and A_MARCH, from its predefined macros."""
+    flags = shlex.split(cached(tree, "CMAKE_CXX_FLAGS"))
+    march = cached(tree, "A_MARCH")
+    if march:
+        flags.append("-march=" + march)
+    return level_of(run(cached(tree, "CMAKE_CXX_COMPILER"), *flags, "-dM", "-E", "-x", "c++",
+                        os.devnull))
+
+
+def executables(trees, mixes):
+    """{program: its path}."""
+    (tuned, tuned_tree), _ = trees
+    exe = {f"{name}/{A}": os.path.join(tree, A) for name, tree in trees}
+    for target in (REFERENCE, REFERENCE_TUNED, DO_NOTHING):
+        exe[f"{tuned}/{target}"] = os.path.join(tuned_tree, "bench", target)
+    for name, tree in trees:
+        for mix in mixes:
+            exe[f"{name}/{mix.target}"] = os.path.join(tree, "bench", mix.target)
+    return exe
+
+
+def machine():
+    with open("/proc/cpuinfo", encoding="utf-8") as f:
+        cpuinfo = f.read()
+
+    def said(key):
+        found = re.search(rf"^{key}\s*:\s*(.*)$", cpuinfo, re.M)
+        return found.group(1) if found else "unknown"
+
+    return {"vendor": said("vendor_id"), "model": said("model name"), "cores": os.cpu_count(),
+            "kernel": platform.release()}
+
+
+def commit():
+    """The commit checked out and whether the tree had changes; None for
+    both outside a git work tree."""
+    try:
+        head = run("git", "rev-parse", "HEAD", cwd=ROOT).strip()
+        changed = bool(run("git", "status", "--porcelain", "--untracked-files=no", cwd=ROOT))
+    except (OSError, subprocess.CalledProcessError):
+        return {"id": None, "changed": None}
+    return {"id": head, "changed": changed}
+
+
+def script(loop):
+    if loop == 1:
+        return 'exec "$0" <"$1" >/dev/null'
+    return f'i=0; while [ $i -lt {loop} ]; do "$0" <"$1" >/dev/null; i=$((i + 1)); done'
+
+
+def time_pass(tmp, commands, exe, warmup):
+    """One hyperfine run over the commands, one timing of each: {(case,
+    program): the time of one run}. Every command is one sh that becomes the
+    program, or runs it LOOPS[case] times, on its case's input, so that each
+    program carries the same cost of sh's start."""
+    out = os.path.join(tmp, "out.json")
+    args = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", "1",
+            "--export-json", out]
+    for case, p in commands:
+        args += ["-n", f"{p} {case}", shlex.join(["sh", "-c", script(LOOPS.get(case, 1)), exe[p],
+                                                   os.path.join(tmp, case)])]
+    done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
+                          check=False)
+    if done.returncode != 0:
+        raise Failed(f"{done.stderr}bench/run: hyperfine failed with status {done.returncode}")
+    with open(out, encoding="utf-8") as f:
+        results = json.load(f)["results"]
+    return {(case, p): round(r["times"][0] / LOOPS.get(case, 1), 9)
+            for (case, p), r in zip(commands, results)}
+
+
+def snapshot():
+    """(wall seconds, seconds that the processors were busy, seconds of
+    processor time that this process and the children it waited for used)."""
+    with open("/proc/stat", encoding="ascii") as f:
+        user, nice, system, _, _, irq, softirq, steal = map(int, f.readline().split()[1:9])
+    busy = (user + nice + system + irq + softirq + steal) / os.sysconf("SC_CLK_TCK")
+    own = os.times()
+    return time.monotonic(), busy, own.user + own.system + own.children_user + own.children_system
+
+
+def others(before, after):
+    """Processors' worth of time that something else took between two
+    snapshots: steal time, which the host gave to others, included."""
+    wall, busy, own = (a - b for a, b in zip(after, before))
+    return max(0.0, (busy - own) / wall)
+
+
+def clock(seconds):
+    return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
+
+
+def time_all(every, exe, rounds):
+    """({case: {program: [seconds]}}, others' processors while timing)."""
+    times = {}
+    took = [0.0] * len(every)  # seconds that each batch took in the last round
+    with tempfile.TemporaryDirectory() as tmp:
+        for case in {case for batch in every for case, _ in batch.commands}:
+            with open(os.path.join(tmp, case), "wb") as f:
+                if case == SPACES:
+                    f.write(b" \t\n\v\f\r" * (SPACES_BYTES // 6) + f"{START}\n".encode())
+                else:
+                    f.write(f"{case}\n".encode())
+        first = snapshot()
+        for i in range(rounds):
+            for j, batch in enumerate(every):
+                so_far = time.monotonic() - first[0]
+                left = ""
+                if i > 0:
+                    rest = sum(took[j:]) + (rounds - i - 1) * sum(took)
+                    left = f", about {clock(rest)} left"
+                say(f"round {i + 1} of {rounds}: {batch.what}, {len(batch.commands)} programs"
+                    f" ({clock(so_far)} so far{left})")
+                start = time.monotonic()
+                for k in range(WORK_RUNS if batch.work else RUNS):
+                    timed = time_pass(tmp, batch.commands, exe, WARMUP if k == 0 else 0)
+                    for (case, p), seconds in timed.items():
+                        times.setdefault(case, {}).setdefault(p, []).append(seconds)
+                took[j] = time.monotonic() - start
+        load = others(first, snapshot())
+    return times, load
+
+
+def measure(march, rounds):
+    """The record of building for march and timing every program."""
+    trees = build(march)
+    with open(os.path.join(trees[0][1], "bench", "mixes.txt"), encoding="utf-8") as f:
+        mixes = [Mix(target, int(v), int(u), int(s)) for target, v, u, s in map(str.split, f)]
+    builds = [Build(name, instruction_set(tree)) for name, tree in trees]
+    exe = executables(trees, mixes)
+    every = batches(builds, mixes)
+    times, load = time_all(every, exe, rounds)
+    compiler = run(cached(trees[0][1], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
+    return Record(
+        machine=machine(), compiler=compiler, commit=commit(), march=march, rounds=rounds,
+        load=round(load, 4), builds=builds, mixes=mixes,
+        sizes={p: os.path.getsize(path) for p, path in exe.items()},
+        timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS,
+                "loops": LOOPS},
+        spaces=SPACES_BYTES, times=times)

@@ -1,0 +1,154 @@
+"""The text that bench/run prints: a record (record.py) and its judgement
+(judging.py), the answer first, then the verdicts, then the tables that
+bench/README.md explains. It reads nothing but the two."""
+
+import math
+
+from judging import BUSY, LEVELS
+from record import DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START
+
+
+def ms(seconds):
+    """Milliseconds to three figures, as far as the runs repeat."""
+    x = float(f"{seconds * 1000:.3g}")
+    return f"{x:.{max(0, 2 - math.floor(math.log10(abs(x))) if x else 2)}f} ms"
+
+
+def mix_label(mix):
+    factors = f", {mix.steppers} of factors" if mix.steppers else ""
+    return f"{mix.vectors} vectors{factors} + {mix.scalars} scalars"
+
+
+def answer(r, judgement):
+    tuned, portable = r.builds
+    reference = r.fastest(LARGE, tuned.program(REFERENCE))
+    lines = [
+        f"n = {LARGE}, the worst case ({int(LARGE) // 2 - 1:,} multiplications), the fastest"
+        f" whole run of each: {tuned.label} {ms(r.fastest(LARGE, tuned.a))}, {portable.label}"
+        f" {ms(r.fastest(LARGE, portable.a))}; one running product built -O2, {ms(reference)}:"
+        f" {reference / r.fastest(LARGE, tuned.a):.0f} times as long as {tuned.label}.",
+        "",
+        f"Machine: {r.machine['model']}, {r.machine['cores']} cores, {r.compiler},"
+        f" Linux {r.machine['kernel']}.",
+        f"While timing, other work took {r.load:.2f} processors (busy above {BUSY:.2f}):"
+        f" {'busy' if judgement.busy else 'quiet'}."]
+    if judgement.busy:
+        lines.append("On a busy machine load slows the vector and the scalar multipliers"
+                     " unequally, and a's runs and its peers' unequally, so the verdicts against"
+                     " the limit, on start-up and on reading are not judged; growth and work"
+                     " skipped are.")
+    if r.rounds == 1:
+        lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
+    lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]
+    for v in judgement.verdicts:
+        bound = f"{'at most' if v.at_most else 'at least'} {v.bound:.2f}"
+        if judgement.busy and v.load_can_fake:
+            verdict = "not judged: the machine was busy"
+        else:
+            verdict = "met" if v.met else "NOT MET"
+        lines.append(f"| {v.what} | {v.ratio:.2f} | {bound} | {verdict} |")
+    if judgement.failed():
+        lines += ["", "Not met: " + "; ".join(judgement.failed()) + "."]
+    return lines
+
+
+def limit(r, judgement):
+    lines = []
+    for job, what, mark in ((True, "a's job, each factor made by an addition; the fastest is"
+                                   " the limit", "limit"),
+                            (False, "the bare multiplier, by one held multiplier", "fastest")):
+        lines += ["", f"n = {LARGE}, each mix of {what} (its fastest run less doing nothing's):",
+                  "", "| mix | " + " | ".join(b.label for b in r.builds) + " |",
+                  "|---" * (len(r.builds) + 1) + "|"]
+        chosen = judgement.limits if job else judgement.bare
+        for mix in (m for m in r.mixes if m.job == job):
+            cells = [ms(r.work(LARGE, b.program(mix.target)))
+                     + (f" **{mark}**" if chosen[b.label] == mix else "") for b in r.builds]
+            lines.append(f"| {mix_label(mix)} | " + " | ".join(cells) + " |")
+
+    lines += ["", f"n = {LARGE}, a's work against its limit's, the goal chosen by the instruction"
+              " set that the compiler builds for; and what stepping the factors costs, the limit"
+              " against the bare multiplier:", "",
+              "| build | instruction set | a | limit | limit's mix | a / limit | limit / bare |",
+              "|---|---|---|---|---|---|---|"]
+    against = {v.what: v.ratio for v in judgement.verdicts}
+    for b in r.builds:
+        mix = judgement.limits[b.label]
+        work = r.work(LARGE, b.program(mix.target))
+        ratio = against[f"{b.label} against its limit"]
+        remark = " (below the limit: noise)" if ratio < 1 else ""
+        bare = r.work(LARGE, b.program(judgement.bare[b.label].target))
+        lines.append(f"| {b.label} | {b.instruction_set} | {ms(r.work(LARGE, b.a))} | {ms(work)} |"
+                     f" {mix_label(mix)} | {ratio:.2f}{remark} | {work / bare:.2f} |")
+    lines += ["", "Goals, a / limit at most: "
+              + "; ".join(f"{level.name} {level.goal:.2f} ({level.why})" for level in LEVELS)
+              + "."]
+    return lines
+
+
+def whole_runs(r, judgement):
+    tuned, portable = r.builds
+    lines = ["", f"n = {LARGE}, whole runs against one running product:", "",
+             f"| reference | fastest run | {tuned.label} / reference | portable / reference |",
+             "|---|---|---|---|"]
+    for target, label in ((REFERENCE, "-O2"), (REFERENCE_TUNED, f"-O3 -march={r.march}")):
+        p = r.fastest(LARGE, tuned.program(target))
+        lines.append(f"| {label} | {ms(p)} | {r.fastest(LARGE, tuned.a) / p:.3f} |"
+                     f" {r.fastest(LARGE, portable.a) / p:.3f} |")
+
+    lines += ["", "How the time grows with n (fastest whole runs):", "",
+              f"| n | reference | {tuned.label} | portable |", "|---|---|---|---|"]
+    for n in (*SHORT, HALF, LARGE):
+        cells = [ms(r.fastest(n, p)) for p in (tuned.program(REFERENCE), tuned.a, portable.a)]
+        lines.append(f"| {n} | " + " | ".join(cells) + " |")
+
+    growth = {v.what: v.ratio for v in judgement.verdicts}
+    lines += ["", f"a's work at n = {HALF} and {LARGE}, which is twice as much:", "",
+              f"| build | n = {HALF} | n = {LARGE} | ratio |", "|---|---|---|---|"]
+    for b in r.builds:
+        lines.append(f"| {b.label} | {ms(r.work(HALF, b.a))} | {ms(r.work(LARGE, b.a))} |"
+                     f" {growth[f'{b.label} growth']:.2f} |")
+    return lines
+
+
+def start_up(r):
+    nothing = r.tuned.program(DO_NOTHING)
+    lines = ["", f"n = {START}, a whole short run against a static program that does nothing:",
+             "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|"]
+    for p, label in ((nothing, DO_NOTHING), *((b.a, b.label) for b in r.builds)):
+        ratio = float(f"{r.fastest(START, p) / r.fastest(START, nothing):.2f}")
+        remark = " (below doing nothing: noise)" if ratio < 1 else ""
+        lines.append(f"| {label} | {ms(r.fastest(START, p))} | {ratio:.2f}{remark} |"
+                     f" {r.sizes[p] / 1e6:.2f} MB |")
+    return lines
+
+
+def reading(r):
+    scanf = r.fastest(SPACES, r.tuned.program(REFERENCE))
+    lines = ["", f"{r.spaces // 10**6} MB of white space, then {START}: a's reader against scanf"
+             " (the reference, -O2):", "", "| program | fastest run | this / scanf |",
+             "|---|---|---|", f"| scanf | {ms(scanf)} | 1.00 |"]
+    for b in r.builds:
+        lines.append(f"| {b.label} | {ms(r.fastest(SPACES, b.a))} |"
+                     f" {r.fastest(SPACES, b.a) / scanf:.2f} |")
+    return lines
+
+
+def how(r):
+    loops = r.timing["loops"]
+    said = "; ".join(f"{count} runs for n = " + ", ".join(n for n in loops if loops[n] == count)
+                     for count in sorted(set(loops.values()), reverse=True))
+    rounds = f"{r.rounds} round{'s' * (r.rounds > 1)}"
+    warmup = {1: "one"}.get(r.timing["warmup"], r.timing["warmup"])
+    return ["", f"Each figure is a program's fastest run over {rounds}; a round times every"
+            f" program in turn, {r.timing['runs']} times after {warmup} warm-up"
+            f" run{'s' * (r.timing['warmup'] != 1)} ({r.timing['work_runs']} where the work is"
+            " measured), each started from sh. Where one run is short, one time is a loop of runs"
+            f" from one sh, divided by their number: {said}."]
+
+
+def report(r, judgement):
+    """The whole text, one line to each item, ending in a newline."""
+    lines = [*answer(r, judgement), *limit(r, judgement), *whole_runs(r, judgement),
+             *start_up(r), *reading(r), *how(r)]
+    return "\n".join(lines) + "\n"
