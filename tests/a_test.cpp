@@ -81,13 +81,14 @@ Pipe make_pipe(int flags = 0)
 // An unnamed temporary file, to stand in for one standard stream.
 class Temp {
 public:
-    explicit Temp(std::string_view contents = {})
+    // The file's offset is left at `at`.
+    explicit Temp(std::string_view contents = {}, off_t at = 0)
         : file_(std::tmpfile())
     {
         if (file_ == nullptr
             || ::write(fd(), contents.data(), contents.size())
                 != static_cast<ssize_t>(contents.size())
-            || ::lseek(fd(), 0, SEEK_SET) != 0) {
+            || ::lseek(fd(), at, SEEK_SET) != at) {
             throw std::runtime_error("cannot make a temporary file");
         }
     }
@@ -123,6 +124,9 @@ private:
 // file.
 struct Setup {
     std::string input {};
+    // Where standard input's offset is when the program starts: the bytes
+    // of `input` before it count as read already, as by the shell's `read`.
+    std::size_t start = 0;
     std::optional<int> in {};
     std::optional<int> out {};
     bool sigpipe_ignored = false;
@@ -161,7 +165,7 @@ sock_fprog const* close_stdout_fails_filter()
 // once it has started.
 Result run(Setup const& setup, std::function<void()> const& while_running = {})
 {
-    Temp const in(setup.input);
+    Temp const in(setup.input, static_cast<off_t>(setup.start));
     Temp const out;
     Temp const err;
     std::array<int, 3> const fds { setup.in.value_or(in.fd()), setup.out.value_or(out.fd()),
@@ -227,10 +231,17 @@ void expect_error(Result const& r, std::string const& message)
     EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
 }
 
-// Long inputs are shown by their start only.
-std::string shown(std::string const& input)
+// Long strings of bytes are shown by their start and their length.
+std::string shown(std::string const& bytes)
 {
-    return "input \"" + input.substr(0, 40) + (input.size() > 40 ? "...\"" : "\"");
+    std::string s(1, '"');
+    s.append(bytes, 0, 40);
+    if (bytes.size() > 40) {
+        s.append("...\" of ").append(std::to_string(bytes.size())).append(" bytes");
+    } else {
+        s.push_back('"');
+    }
+    return s;
 }
 
 struct Case {
@@ -241,7 +252,7 @@ struct Case {
 void expect_lines(std::vector<Case> const& cases)
 {
     for (auto const& c : cases) {
-        SCOPED_TRACE(shown(c.input));
+        SCOPED_TRACE("input " + shown(c.input));
         expect_line(run({ .input = c.input }), c.line);
     }
 }
@@ -477,15 +488,22 @@ TEST(Input, OutOfRangeNeverWraps)
 
 // The byte that ends the number, and all after it, are left for whoever
 // reads standard input next: a seekable file is left just before that
-// byte. End of input leaves nothing. The last row ends its number on the
-// first byte of the C library's second read, where the temporary file's
-// block size is 4096, as on the file systems tried.
+// byte, wherever its offset stood when the program started, as in
+// `{ read -r header; a; cat; } <file`, where the shell's read leaves it
+// after the first line. End of input leaves nothing. The program reads
+// 64 KiB at a time: the rows that end the number on the first byte of the
+// second read, or in it, or cut its digits between the two, or start after
+// a header, are where a seek to the number's end in the buffer, rather
+// than back from where the file stands, goes wrong.
 TEST(Input, TheByteAfterTheNumberIsLeftUnread)
 {
     struct Unread {
         std::string input;
         std::string unread;
+        std::string header {}; // before the input, read already when the program starts
     };
+    std::size_t const one_read = 1 << 16;
+    std::string const digits_cut = std::string(one_read - 3, ' ') + "123456;rest";
     for (auto const& c : std::vector<Unread> {
              { "7abc", "abc" },
              { "8\nhello", "\nhello" },
@@ -496,10 +514,17 @@ TEST(Input, TheByteAfterTheNumberIsLeftUnread)
              { "99999999999999999999 9", " 9" },
              { "8", "" },
              { " \n", "" },
-             { std::string(4095, '0') + "8;rest", ";rest" },
+             { std::string(one_read - 1, '0') + "8;rest", ";rest" },
+             { std::string(one_read, ' ') + "8;rest", ";rest" },
+             { digits_cut, ";rest" },
+             { "8;rest", ";rest", "header\n" },
+             { digits_cut, ";rest", "header\n" },
          }) {
-        SCOPED_TRACE(shown(c.input));
-        EXPECT_EQ(run({ .input = c.input }).unread, c.unread);
+        SCOPED_TRACE(
+            "input " + shown(c.header + c.input) + " from byte " + std::to_string(c.header.size()));
+        std::string const unread
+            = run({ .input = c.header + c.input, .start = c.header.size() }).unread;
+        EXPECT_TRUE(unread == c.unread) << "left " << shown(unread) << ", not " << shown(c.unread);
     }
 }
 
