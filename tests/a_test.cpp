@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -584,13 +585,45 @@ TEST(Input, NumberInTwoPiecesIsReadWhole)
     expect_line(r, "3840");
 }
 
+// The slave side of a pseudo-terminal whose master is closed: a terminal
+// that has hung up, where every write fails with EIO.
+Fd hung_up_terminal()
+{
+    Fd const master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    std::array<char, 64> name {};
+    if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0
+        || ::ptsname_r(master.get(), name.data(), name.size()) != 0) {
+        throw std::runtime_error("cannot make a pseudo-terminal");
+    }
+    Fd slave(::open(name.data(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (slave.get() < 0) {
+        throw std::runtime_error(std::string("cannot open ") + name.data());
+    }
+    return slave;
+}
+
+// Where standard output is no terminal the line waits in the stream until
+// standard output is closed, so a failed write shows as a failed close. A
+// terminal takes its output a line at a time: printf writes the line
+// itself, and where that write fails the stream drops the line, so the
+// close, with nothing left to write, succeeds and only printf's result
+// tells.
 TEST(Output, FailedWriteIsReportedWithStatusOne)
 {
     Fd const full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(full.get(), 0);
-    expect_error(
-        run({ .input = "8\n", .out = full.get() }), "write error: No space left on device");
-    expect_error(run({ .input = "8\n", .out = -1 }), "write error: Bad file descriptor");
+    Fd const hung_up = hung_up_terminal();
+    struct Sink {
+        char const* name;
+        int fd; // -1: standard output closed
+        std::string error;
+    };
+    for (auto const& sink : { Sink { "/dev/full", full.get(), "No space left on device" },
+             Sink { "closed", -1, "Bad file descriptor" },
+             Sink { "a terminal that has hung up", hung_up.get(), "Input/output error" } }) {
+        SCOPED_TRACE(sink.name);
+        expect_error(run({ .input = "8\n", .out = sink.fd }), "write error: " + sink.error);
+    }
 }
 
 // Some file systems report a lost write only when the file is closed: the
