@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -18,12 +19,14 @@
 #include <linux/seccomp.h>
 #include <optional>
 #include <ostream>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +136,10 @@ struct Setup {
     bool sigpipe_ignored = false;
     // Runs the program under a filter that makes close(1) fail with EIO.
     bool close_stdout_fails = false;
+    // Runs the program under a filter that hands its reads of standard
+    // input to this process, which fails this one of them (counted from 1)
+    // with EINTR and lets the others go ahead; 0: no filter.
+    int interrupted_read = 0;
     std::string path = A_PATH;
 };
 
@@ -142,24 +149,122 @@ struct Result {
     int status;
     std::string unread; // what the program left of `input`
     rusage usage; // what the kernel counted of the program's resources
+    int reads; // of standard input, counted only where one was interrupted
 };
 
-// Lets every system call through but close(1), which fails with EIO.
-sock_fprog const* close_stdout_fails_filter()
+// A filter that lets every system call through but `call` on descriptor
+// `fd`, which it answers with `action`.
+using Filter = std::array<sock_filter, 8>;
+Filter filter_for(std::uint32_t call, std::uint32_t fd, std::uint32_t action)
 {
     // A jump names how many instructions to skip: on true, then on false.
-    static std::array<sock_filter, 8> filter { {
+    return { {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4), // else allow
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2), // else allow
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 2), // else allow
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0), // then fail
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, fd, 1, 0), // then `action`
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, action),
     } };
-    static sock_fprog const program { filter.size(), filter.data() };
-    return &program;
+}
+
+// A message of one byte with room for one descriptor beside it, as
+// sendmsg and recvmsg take it. Its header points into it, so it is never
+// copied.
+struct FdMessage {
+    char byte = 0;
+    iovec data { &byte, 1 };
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control {};
+    msghdr header { .msg_name = nullptr,
+        .msg_namelen = 0,
+        .msg_iov = &data,
+        .msg_iovlen = 1,
+        .msg_control = control.data(),
+        .msg_controllen = control.size(),
+        .msg_flags = 0 };
+};
+
+// Sends descriptor `fd` through the socket `to`; safe between fork and
+// exec.
+bool send_fd(Fd const& to, int fd)
+{
+    FdMessage m;
+    cmsghdr* const c = CMSG_FIRSTHDR(&m.header);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof fd);
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    return ::sendmsg(to.get(), &m.header, 0) == 1;
+}
+
+// The descriptor sent through the socket `from`; none where the sender
+// closed it first.
+Fd receive_fd(Fd const& from)
+{
+    FdMessage m;
+    int fd = -1;
+    cmsghdr const* const c = ::recvmsg(from.get(), &m.header, MSG_CMSG_CLOEXEC) == 1
+        ? CMSG_FIRSTHDR(&m.header)
+        : nullptr;
+    if (c != nullptr && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    }
+    return Fd(fd);
+}
+
+// Between fork and exec: puts this process under `program`. Where
+// `listener_to` is a socket, the filter hands calls on, and its listener,
+// through which they are answered, is sent there.
+bool enter_filter(sock_fprog const& program, Fd const& listener_to)
+{
+    bool const hands_on = listener_to.get() >= 0;
+    unsigned const flags = hands_on ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return false;
+    }
+    long const listener = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
+    return listener >= 0 && (!hands_on || send_fd(listener_to, static_cast<int>(listener)));
+}
+
+// Answers the reads that the filter of the program `pid` hands on through
+// `listener` until the program has ended: the `interrupted`th, counted
+// from 1, fails with EINTR, and the others go ahead. Returns how many there
+// were.
+int answer_reads(pid_t pid, Fd const& listener, int interrupted)
+{
+    Fd const ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (ended.get() < 0) {
+        throw std::runtime_error("cannot open a pidfd");
+    }
+    int reads = 0;
+    for (;;) {
+        std::array<pollfd, 2> ready { { { listener.get(), POLLIN, 0 },
+            { ended.get(), POLLIN, 0 } } };
+        if (::poll(ready.data(), ready.size(), -1) < 0) {
+            throw std::runtime_error("poll failed");
+        }
+        // A read waits for its answer, so the program cannot end before
+        // its last read is answered.
+        if ((ready[0].revents & POLLIN) == 0) {
+            return reads;
+        }
+        seccomp_notif call {};
+        if (::ioctl(listener.get(), SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+            throw std::runtime_error("cannot take a read handed on");
+        }
+        ++reads;
+        seccomp_notif_resp answer { .id = call.id, .val = 0, .error = 0, .flags = 0 };
+        if (reads == interrupted) {
+            answer.error = -EINTR;
+        } else {
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        }
+        if (::ioctl(listener.get(), SECCOMP_IOCTL_NOTIF_SEND, &answer) != 0) {
+            throw std::runtime_error("cannot answer a read handed on");
+        }
+    }
 }
 
 // Runs the program as set up; `while_running`, where given, is called
@@ -173,7 +278,23 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
         err.fd() };
     std::string path = setup.path;
     std::array<char*, 2> argv { path.data(), nullptr };
-    sock_fprog const* filter = setup.close_stdout_fails ? close_stdout_fails_filter() : nullptr;
+    Filter filter {};
+    if (setup.close_stdout_fails) {
+        filter = filter_for(SYS_close, STDOUT_FILENO, SECCOMP_RET_ERRNO | EIO);
+    } else if (setup.interrupted_read > 0) {
+        filter = filter_for(SYS_read, STDIN_FILENO, SECCOMP_RET_USER_NOTIF);
+    }
+    bool const filtered = setup.close_stdout_fails || setup.interrupted_read > 0;
+    sock_fprog const program { filter.size(), filter.data() };
+    // Where the filter hands reads on, the child sends its listener
+    // through the second socket to the first.
+    std::array<int, 2> sockets { -1, -1 };
+    if (setup.interrupted_read > 0
+        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets.data()) != 0) {
+        throw std::runtime_error("cannot make a socket pair");
+    }
+    Fd const listener_from(sockets[0]);
+    Fd listener_to(sockets[1]);
 
     pid_t const pid = ::fork();
     if (pid < 0) {
@@ -188,19 +309,24 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
             ready = ready && (fd < 0 ? ::close(i) == 0 : ::dup2(fd, i) == i);
         }
         ready = ready && (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR);
-        ready = ready
-            && (filter == nullptr
-                || (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-                    && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, filter) == 0));
+        ready = ready && (!filtered || enter_filter(program, listener_to));
         if (ready) {
             ::execve(path.c_str(), argv.data(), environ);
         }
         ::_exit(127);
     }
+    int reads = 0;
+    if (setup.interrupted_read > 0) {
+        listener_to.close();
+        Fd const listener = receive_fd(listener_from);
+        if (listener.get() >= 0) {
+            reads = answer_reads(pid, listener, setup.interrupted_read);
+        }
+    }
     if (while_running) {
         while_running();
     }
-    Result r { {}, {}, 0, {}, {} };
+    Result r { {}, {}, 0, {}, {}, reads };
     if (::wait4(pid, &r.status, 0, &r.usage) != pid) {
         throw std::runtime_error("wait4 failed");
     }
@@ -526,6 +652,29 @@ TEST(Input, TheByteAfterTheNumberIsLeftUnread)
         std::string const unread
             = run({ .input = c.header + c.input, .start = c.header.size() }).unread;
         EXPECT_TRUE(unread == c.unread) << "left " << shown(unread) << ", not " << shown(c.unread);
+    }
+}
+
+// EINTR is no read error: a read that fails so, as one may under a
+// tracer, is tried again, before the number or inside it. The program's
+// filter hands its reads of standard input to this process, which fails
+// one of them with EINTR.
+TEST(Input, InterruptedReadIsTriedAgain)
+{
+    struct Interrupted {
+        std::string input;
+        int read; // the one that fails, counted from 1
+        std::string line;
+    };
+    for (auto const& c : std::vector<Interrupted> {
+             { "8\n", 1, "48" },
+             { std::string((1 << 16) - 1, ' ') + "12\n", 2, "3840" }, // the first read ends on "1"
+         }) {
+        SCOPED_TRACE(
+            "input " + shown(c.input) + ", read " + std::to_string(c.read) + " interrupted");
+        Result const r = run({ .input = c.input, .interrupted_read = c.read });
+        expect_line(r, c.line);
+        EXPECT_GT(r.reads, c.read) << "the interrupted read was not tried again";
     }
 }
 
