@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <limits>
@@ -17,12 +19,14 @@
 #include <linux/seccomp.h>
 #include <optional>
 #include <ostream>
+#include <poll.h>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -81,13 +85,14 @@ Pipe make_pipe(int flags = 0)
 // An unnamed temporary file, to stand in for one standard stream.
 class Temp {
 public:
-    explicit Temp(std::string_view contents = {})
+    // The file's offset is left at `at`.
+    explicit Temp(std::string_view contents = {}, off_t at = 0)
         : file_(std::tmpfile())
     {
         if (file_ == nullptr
             || ::write(fd(), contents.data(), contents.size())
                 != static_cast<ssize_t>(contents.size())
-            || ::lseek(fd(), 0, SEEK_SET) != 0) {
+            || ::lseek(fd(), at, SEEK_SET) != at) {
             throw std::runtime_error("cannot make a temporary file");
         }
     }
@@ -123,11 +128,18 @@ private:
 // file.
 struct Setup {
     std::string input {};
+    // Where standard input's offset is when the program starts: the bytes
+    // of `input` before it count as read already, as by the shell's `read`.
+    std::size_t start = 0;
     std::optional<int> in {};
     std::optional<int> out {};
     bool sigpipe_ignored = false;
     // Runs the program under a filter that makes close(1) fail with EIO.
     bool close_stdout_fails = false;
+    // Runs the program under a filter that hands its reads of standard
+    // input to this process, which fails this one of them (counted from 1)
+    // with EINTR and lets the others go ahead; 0: no filter.
+    int interrupted_read = 0;
     std::string path = A_PATH;
 };
 
@@ -137,38 +149,152 @@ struct Result {
     int status;
     std::string unread; // what the program left of `input`
     rusage usage; // what the kernel counted of the program's resources
+    int reads; // of standard input, counted only where one was interrupted
 };
 
-// Lets every system call through but close(1), which fails with EIO.
-sock_fprog const* close_stdout_fails_filter()
+// A filter that lets every system call through but `call` on descriptor
+// `fd`, which it answers with `action`.
+using Filter = std::array<sock_filter, 8>;
+Filter filter_for(std::uint32_t call, std::uint32_t fd, std::uint32_t action)
 {
     // A jump names how many instructions to skip: on true, then on false.
-    static std::array<sock_filter, 8> filter { {
+    return { {
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
         BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 4), // else allow
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 2), // else allow
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 2), // else allow
         BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 1, 0), // then fail
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, fd, 1, 0), // then `action`
         BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+        BPF_STMT(BPF_RET | BPF_K, action),
     } };
-    static sock_fprog const program { filter.size(), filter.data() };
-    return &program;
+}
+
+// A message of one byte with room for one descriptor beside it, as
+// sendmsg and recvmsg take it. Its header points into it, so it is never
+// copied.
+struct FdMessage {
+    char byte = 0;
+    iovec data { &byte, 1 };
+    alignas(cmsghdr) std::array<char, CMSG_SPACE(sizeof(int))> control {};
+    msghdr header { .msg_name = nullptr,
+        .msg_namelen = 0,
+        .msg_iov = &data,
+        .msg_iovlen = 1,
+        .msg_control = control.data(),
+        .msg_controllen = control.size(),
+        .msg_flags = 0 };
+};
+
+// Sends descriptor `fd` through the socket `to`; safe between fork and
+// exec.
+bool send_fd(Fd const& to, int fd)
+{
+    FdMessage m;
+    cmsghdr* const c = CMSG_FIRSTHDR(&m.header);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_RIGHTS;
+    c->cmsg_len = CMSG_LEN(sizeof fd);
+    std::memcpy(CMSG_DATA(c), &fd, sizeof fd);
+    return ::sendmsg(to.get(), &m.header, 0) == 1;
+}
+
+// The descriptor sent through the socket `from`; none where the sender
+// closed it first.
+Fd receive_fd(Fd const& from)
+{
+    FdMessage m;
+    int fd = -1;
+    cmsghdr const* const c = ::recvmsg(from.get(), &m.header, MSG_CMSG_CLOEXEC) == 1
+        ? CMSG_FIRSTHDR(&m.header)
+        : nullptr;
+    if (c != nullptr && c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_RIGHTS) {
+        std::memcpy(&fd, CMSG_DATA(c), sizeof fd);
+    }
+    return Fd(fd);
+}
+
+// Between fork and exec: puts this process under `program`. Where
+// `listener_to` is a socket, the filter hands calls on, and its listener,
+// through which they are answered, is sent there.
+bool enter_filter(sock_fprog const& program, Fd const& listener_to)
+{
+    bool const hands_on = listener_to.get() >= 0;
+    unsigned const flags = hands_on ? SECCOMP_FILTER_FLAG_NEW_LISTENER : 0;
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return false;
+    }
+    long const listener = ::syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, flags, &program);
+    return listener >= 0 && (!hands_on || send_fd(listener_to, static_cast<int>(listener)));
+}
+
+// Answers the reads that the filter of the program `pid` hands on through
+// `listener` until the program has ended: the `interrupted`th, counted
+// from 1, fails with EINTR, and the others go ahead. Returns how many there
+// were.
+int answer_reads(pid_t pid, Fd const& listener, int interrupted)
+{
+    Fd const ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (ended.get() < 0) {
+        throw std::runtime_error("cannot open a pidfd");
+    }
+    int reads = 0;
+    for (;;) {
+        std::array<pollfd, 2> ready { { { listener.get(), POLLIN, 0 },
+            { ended.get(), POLLIN, 0 } } };
+        if (::poll(ready.data(), ready.size(), -1) < 0) {
+            throw std::runtime_error("poll failed");
+        }
+        // A read waits for its answer, so the program cannot end before
+        // its last read is answered.
+        if ((ready[0].revents & POLLIN) == 0) {
+            return reads;
+        }
+        seccomp_notif call {};
+        if (::ioctl(listener.get(), SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) {
+            throw std::runtime_error("cannot take a read handed on");
+        }
+        ++reads;
+        seccomp_notif_resp answer { .id = call.id, .val = 0, .error = 0, .flags = 0 };
+        if (reads == interrupted) {
+            answer.error = -EINTR;
+        } else {
+            answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+        }
+        if (::ioctl(listener.get(), SECCOMP_IOCTL_NOTIF_SEND, &answer) != 0) {
+            throw std::runtime_error("cannot answer a read handed on");
+        }
+    }
 }
 
 // Runs the program as set up; `while_running`, where given, is called
 // once it has started.
 Result run(Setup const& setup, std::function<void()> const& while_running = {})
 {
-    Temp const in(setup.input);
+    Temp const in(setup.input, static_cast<off_t>(setup.start));
     Temp const out;
     Temp const err;
     std::array<int, 3> const fds { setup.in.value_or(in.fd()), setup.out.value_or(out.fd()),
         err.fd() };
     std::string path = setup.path;
     std::array<char*, 2> argv { path.data(), nullptr };
-    sock_fprog const* filter = setup.close_stdout_fails ? close_stdout_fails_filter() : nullptr;
+    Filter filter {};
+    if (setup.close_stdout_fails) {
+        filter = filter_for(SYS_close, STDOUT_FILENO, SECCOMP_RET_ERRNO | EIO);
+    } else if (setup.interrupted_read > 0) {
+        filter = filter_for(SYS_read, STDIN_FILENO, SECCOMP_RET_USER_NOTIF);
+    }
+    bool const filtered = setup.close_stdout_fails || setup.interrupted_read > 0;
+    sock_fprog const program { filter.size(), filter.data() };
+    // Where the filter hands reads on, the child sends its listener
+    // through the second socket to the first.
+    std::array<int, 2> sockets { -1, -1 };
+    if (setup.interrupted_read > 0
+        && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets.data()) != 0) {
+        throw std::runtime_error("cannot make a socket pair");
+    }
+    Fd const listener_from(sockets[0]);
+    Fd listener_to(sockets[1]);
 
     pid_t const pid = ::fork();
     if (pid < 0) {
@@ -183,19 +309,24 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
             ready = ready && (fd < 0 ? ::close(i) == 0 : ::dup2(fd, i) == i);
         }
         ready = ready && (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR);
-        ready = ready
-            && (filter == nullptr
-                || (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0
-                    && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, filter) == 0));
+        ready = ready && (!filtered || enter_filter(program, listener_to));
         if (ready) {
             ::execve(path.c_str(), argv.data(), environ);
         }
         ::_exit(127);
     }
+    int reads = 0;
+    if (setup.interrupted_read > 0) {
+        listener_to.close();
+        Fd const listener = receive_fd(listener_from);
+        if (listener.get() >= 0) {
+            reads = answer_reads(pid, listener, setup.interrupted_read);
+        }
+    }
     if (while_running) {
         while_running();
     }
-    Result r { {}, {}, 0, {}, {} };
+    Result r { {}, {}, 0, {}, {}, reads };
     if (::wait4(pid, &r.status, 0, &r.usage) != pid) {
         throw std::runtime_error("wait4 failed");
     }
@@ -227,10 +358,17 @@ void expect_error(Result const& r, std::string const& message)
     EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
 }
 
-// Long inputs are shown by their start only.
-std::string shown(std::string const& input)
+// Long strings of bytes are shown by their start and their length.
+std::string shown(std::string const& bytes)
 {
-    return "input \"" + input.substr(0, 40) + (input.size() > 40 ? "...\"" : "\"");
+    std::string s(1, '"');
+    s.append(bytes, 0, 40);
+    if (bytes.size() > 40) {
+        s.append("...\" of ").append(std::to_string(bytes.size())).append(" bytes");
+    } else {
+        s.push_back('"');
+    }
+    return s;
 }
 
 struct Case {
@@ -241,7 +379,7 @@ struct Case {
 void expect_lines(std::vector<Case> const& cases)
 {
     for (auto const& c : cases) {
-        SCOPED_TRACE(shown(c.input));
+        SCOPED_TRACE("input " + shown(c.input));
         expect_line(run({ .input = c.input }), c.line);
     }
 }
@@ -477,15 +615,22 @@ TEST(Input, OutOfRangeNeverWraps)
 
 // The byte that ends the number, and all after it, are left for whoever
 // reads standard input next: a seekable file is left just before that
-// byte. End of input leaves nothing. The last row ends its number on the
-// first byte of the C library's second read, where the temporary file's
-// block size is 4096, as on the file systems tried.
+// byte, wherever its offset stood when the program started, as in
+// `{ read -r header; a; cat; } <file`, where the shell's read leaves it
+// after the first line. End of input leaves nothing. The program reads
+// 64 KiB at a time: the rows that end the number on the first byte of the
+// second read, or in it, or cut its digits between the two, or start after
+// a header, are where a seek to the number's end in the buffer, rather
+// than back from where the file stands, goes wrong.
 TEST(Input, TheByteAfterTheNumberIsLeftUnread)
 {
     struct Unread {
         std::string input;
         std::string unread;
+        std::string header {}; // before the input, read already when the program starts
     };
+    std::size_t const one_read = 1 << 16;
+    std::string const digits_cut = std::string(one_read - 3, ' ') + "123456;rest";
     for (auto const& c : std::vector<Unread> {
              { "7abc", "abc" },
              { "8\nhello", "\nhello" },
@@ -496,10 +641,40 @@ TEST(Input, TheByteAfterTheNumberIsLeftUnread)
              { "99999999999999999999 9", " 9" },
              { "8", "" },
              { " \n", "" },
-             { std::string(4095, '0') + "8;rest", ";rest" },
+             { std::string(one_read - 1, '0') + "8;rest", ";rest" },
+             { std::string(one_read, ' ') + "8;rest", ";rest" },
+             { digits_cut, ";rest" },
+             { "8;rest", ";rest", "header\n" },
+             { digits_cut, ";rest", "header\n" },
          }) {
-        SCOPED_TRACE(shown(c.input));
-        EXPECT_EQ(run({ .input = c.input }).unread, c.unread);
+        SCOPED_TRACE(
+            "input " + shown(c.header + c.input) + " from byte " + std::to_string(c.header.size()));
+        std::string const unread
+            = run({ .input = c.header + c.input, .start = c.header.size() }).unread;
+        EXPECT_TRUE(unread == c.unread) << "left " << shown(unread) << ", not " << shown(c.unread);
+    }
+}
+
+// EINTR is no read error: a read that fails so, as one may under a
+// tracer, is tried again, before the number or inside it. The program's
+// filter hands its reads of standard input to this process, which fails
+// one of them with EINTR.
+TEST(Input, InterruptedReadIsTriedAgain)
+{
+    struct Interrupted {
+        std::string input;
+        int read; // the one that fails, counted from 1
+        std::string line;
+    };
+    for (auto const& c : std::vector<Interrupted> {
+             { "8\n", 1, "48" },
+             { std::string((1 << 16) - 1, ' ') + "12\n", 2, "3840" }, // the first read ends on "1"
+         }) {
+        SCOPED_TRACE(
+            "input " + shown(c.input) + ", read " + std::to_string(c.read) + " interrupted");
+        Result const r = run({ .input = c.input, .interrupted_read = c.read });
+        expect_line(r, c.line);
+        EXPECT_GT(r.reads, c.read) << "the interrupted read was not tried again";
     }
 }
 
@@ -559,13 +734,45 @@ TEST(Input, NumberInTwoPiecesIsReadWhole)
     expect_line(r, "3840");
 }
 
+// The slave side of a pseudo-terminal whose master is closed: a terminal
+// that has hung up, where every write fails with EIO.
+Fd hung_up_terminal()
+{
+    Fd const master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    std::array<char, 64> name {};
+    if (master.get() < 0 || ::grantpt(master.get()) != 0 || ::unlockpt(master.get()) != 0
+        || ::ptsname_r(master.get(), name.data(), name.size()) != 0) {
+        throw std::runtime_error("cannot make a pseudo-terminal");
+    }
+    Fd slave(::open(name.data(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (slave.get() < 0) {
+        throw std::runtime_error(std::string("cannot open ") + name.data());
+    }
+    return slave;
+}
+
+// Where standard output is no terminal the line waits in the stream until
+// standard output is closed, so a failed write shows as a failed close. A
+// terminal takes its output a line at a time: printf writes the line
+// itself, and where that write fails the stream drops the line, so the
+// close, with nothing left to write, succeeds and only printf's result
+// tells.
 TEST(Output, FailedWriteIsReportedWithStatusOne)
 {
     Fd const full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     ASSERT_GE(full.get(), 0);
-    expect_error(
-        run({ .input = "8\n", .out = full.get() }), "write error: No space left on device");
-    expect_error(run({ .input = "8\n", .out = -1 }), "write error: Bad file descriptor");
+    Fd const hung_up = hung_up_terminal();
+    struct Sink {
+        char const* name;
+        int fd; // -1: standard output closed
+        std::string error;
+    };
+    for (auto const& sink : { Sink { "/dev/full", full.get(), "No space left on device" },
+             Sink { "closed", -1, "Bad file descriptor" },
+             Sink { "a terminal that has hung up", hung_up.get(), "Input/output error" } }) {
+        SCOPED_TRACE(sink.name);
+        expect_error(run({ .input = "8\n", .out = sink.fd }), "write error: " + sink.error);
+    }
 }
 
 // Some file systems report a lost write only when the file is closed: the

@@ -4,13 +4,17 @@
 # Hardened, as far as that shows in the executable: position independent
 # and static (no interpreter, no shared libraries), relocations packed,
 # read-only after start and bound then (GNU_RELRO and BIND_NOW), a stack
-# that is not executable, a.cpp compiled with the stack protector and, from
-# GCC, in main the fortified printf. The stack protector leaves its check in
-# main only where an array is left on main's stack once optimised, and none
-# is; the fortify level and -fstack-clash-protection leave no mark that this
-# could check in main. The benchmark's peers, given
-# after, are built as a is, so that they start alike: each is checked for
-# the same hardening, as far as it shows outside main.
+# that is not executable, a.cpp compiled with the stack protector, stack
+# clash protection and _FORTIFY_SOURCE=3, and, from GCC, in main the
+# fortified printf. The three flags are checked in a.cpp's compile command,
+# as main need not show them: the stack protector leaves its check in main
+# only where an array is left on main's stack once optimised, as GCC leaves
+# the scalar lanes' products in the build for any x86-64 but nothing at the
+# later levels; stack clash protection probes only a frame larger than a
+# page, which main's is not; and the fortify level leaves no mark that this
+# could check in main. The benchmark's peers, given after, are built as a
+# is, so that they start alike: each is checked for the same hardening, as
+# far as it shows outside main.
 # Usage: shipped.sh EXECUTABLE COMPILER-ID (as CMake names it) COMPILE-COMMANDS-JSON [PEER...]
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -25,6 +29,12 @@ echo "$compile" | grep -Eq ' -O3( |$)' || fail "a.cpp not compiled with -O3: $co
 ! echo "$compile" | grep -Eq ' -g[^ ]*( |$)' || fail "a.cpp compiled with debug information: $compile"
 echo "$compile" | grep -Eq ' -fstack-protector-strong( |$)' ||
     fail "a.cpp not compiled with the stack protector: $compile"
+echo "$compile" | grep -Eq ' -fstack-clash-protection( |$)' ||
+    fail "a.cpp not compiled with stack clash protection: $compile"
+# Of the flags that define or undefine _FORTIFY_SOURCE, the last counts.
+fortify=$(echo "$compile" | tr ' ' '\n' | grep -E '^-[DU]_FORTIFY_SOURCE(=|$)' | tail -n 1)
+[ "$fortify" = -D_FORTIFY_SOURCE=3 ] ||
+    fail "a.cpp not compiled with _FORTIFY_SOURCE=3 (last: ${fortify:-none}): $compile"
 ! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
 
 # hardened EXECUTABLE: what the link made of it.
