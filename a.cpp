@@ -48,10 +48,13 @@
 #endif
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
-// two lanes to an xmm. 12 vectors, which ran faster than 10 beside the
-// scalar lanes on the AMD EPYC; its separate scalar multipliers are worth
-// lanes of their own, which cost Intel's shared port about as much as they
-// give it.
+// two lanes to an xmm. One count serves every processor. On the AMD EPYC
+// measured, whose scalar multipliers are apart from the vector unit, more
+// scalar lanes ran faster, 10 vectors with 11 of them fastest; on Intel's
+// Skylake-SP imul runs on port 1 alone, which pmuludq also uses, so each
+// scalar lane takes a turn from the vector multiplies for one lane where a
+// pmuludq gives two. So a keeps 8 scalar lanes; beside 8, 12 vectors ran
+// faster on the EPYC than 10.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16;
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 8;
@@ -110,11 +113,11 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     // Here a number out of range saturates to the nearest limit, in
     // constant memory, and no digit after the optional sign gives 0.
     //
-    // The bytes are read 64 KiB at a time into a buffer of the program's
-    // own, static so that nothing is allocated, and taken through a pointer
-    // held in a register. Through the C library's stream each byte waits
-    // for the stream's pointer to be stored and loaded again, some 5 cycles
-    // on Intel's Skylake, and every 4 KiB for a read call.
+    // The bytes are read 64 KiB at a time into a static buffer of the
+    // program's own, where the C library's stream would allocate one, and
+    // taken through a pointer held in a register. Through the stream each
+    // byte waits for the stream's pointer to be stored and loaded again,
+    // some 5 cycles on Intel's Skylake, and every 4 KiB for a read call.
     //
     // White space is that of the "C" locale, which the program never
     // leaves: space, then \t \n \v \f \r, which are 9 to 13. Tested here,
@@ -188,8 +191,10 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     // another.
     //
     // All m - 1 multiplications are made, even once the product is 0, here
-    // in main, with no table of answers and nothing allocated: the time of
-    // the work depends on n alone. A shortcut would show only in that time:
+    // in main, with no table of answers, and the program's own code
+    // allocates nothing (the C library allocates at start-up, and printf
+    // allocates standard output's buffer, whatever n is): the time of the
+    // work depends on n alone. A shortcut would show only in that time:
     // Product.WorstCaseCostsFarMoreThanStartUp catches one that skips most
     // of the work, bench/run's "work skipped" and "growth" smaller ones. The
     // tests also read main's instructions (main_of in tests/lib.sh) for
