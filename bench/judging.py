@@ -8,31 +8,29 @@ run less that of doing nothing, timed in the same case. A ratio is judged as
 it is printed, to two decimals, so a row never shows a ratio equal to its
 bound and the verdict that it is over it."""
 
-import re
 from typing import NamedTuple
 
-from record import HALF, LARGE, SPACES, START, DO_NOTHING, REFERENCE
+from record import DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
 
 
 class Level(NamedTuple):
-    name: str
-    macro: str  # what the compiler predefines for it; "" for SSE2, which every x86-64 has
+    name: str  # the instruction set
     goal: float  # a's work over its limit's, at most
     why: str
 
 
-# The instruction sets, widest first: a build is judged by the first whose
-# macro its compiler defines. The goals hold on every processor, Intel's and
-# AMD's alike, and a goal missed on one is reported, not widened.
+# The goal for each instruction set. The goals hold on every processor,
+# Intel's and AMD's alike, and a goal missed on one is reported, not widened.
 LEVELS = [
-    Level("AVX-512", "__AVX512F__", 1.10, "a's lanes are one of the limit's shapes"),
-    Level("AVX2", "__AVX2__", 1.10, "a's lanes are one of the limit's shapes"),
-    Level("SSE4.1", "__SSE4_1__", 1.10, "a's lanes are one of the limit's shapes"),
-    Level("SSE2", "", 1.25,
+    Level("AVX-512", 1.10, "a's lanes are one of the limit's shapes"),
+    Level("AVX2", 1.10, "a's lanes are one of the limit's shapes"),
+    Level("SSE4.1", 1.10, "a's lanes are one of the limit's shapes"),
+    Level("SSE2", 1.25,
           "one count of scalar lanes for every processor, where the fastest shape has as many"
           " as this one's scalar multipliers take"),
 ]
 LEVEL = {level.name: level for level in LEVELS}
+assert list(LEVEL) == list(INSTRUCTION_SETS), "a goal for each instruction set"
 
 # Processors' worth of time that something other than the timing itself
 # took while it ran, above which the machine was busy: well above what quiet
@@ -90,13 +88,6 @@ class Judgement(NamedTuple):
         if self.failed():
             return 1
         return 3 if self.withheld() else 0
-
-
-def level_of(defines):
-    """The widest instruction set that the compiler's predefined macros (its
-    -dM -E output) show."""
-    names = set(re.findall(r"^#define (\w+)", defines, re.M))
-    return next(level.name for level in LEVELS if not level.macro or level.macro in names)
 
 
 def as_printed(ratio):

@@ -18,9 +18,8 @@ import sys
 import tempfile
 import time
 
-from judging import level_of
-from record import (A, DO_NOTHING, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START, Build, Mix,
-                    Record, batches)
+from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_TUNED, SHORT, SPACES,
+                    START, Build, Mix, Record, batches)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -74,15 +73,22 @@ def cached(tree, name):
         return re.search(rf"^{name}:\w+=(.*)$", f.read(), re.M).group(1)
 
 
+def widest(defines):
+    """The widest of INSTRUCTION_SETS that a compiler's predefined macros
+    (its -dM -E output) show."""
+    names = set(re.findall(r"^#define (\w+)", defines, re.M))
+    return next(name for name, macro in INSTRUCTION_SETS.items() if not macro or macro in names)
+
+
 def instruction_set(tree):
     """The instruction set that the tree's compiler builds for with its
-    flags and A_MARCH, from its predefined macros."""
+    flags and A_MARCH."""
     flags = shlex.split(cached(tree, "CMAKE_CXX_FLAGS"))
     march = cached(tree, "A_MARCH")
     if march:
         flags.append("-march=" + march)
-    return level_of(run(cached(tree, "CMAKE_CXX_COMPILER"), *flags, "-dM", "-E", "-x", "c++",
-                        os.devnull))
+    return widest(run(cached(tree, "CMAKE_CXX_COMPILER"), *flags, "-dM", "-E", "-x", "c++",
+                      os.devnull))
 
 
 def executables(trees, mixes):

@@ -28,6 +28,13 @@ REFERENCE = "reference"  # one running product, built -O2; reads with scanf
 REFERENCE_TUNED = "reference-tuned"  # the same, built -O3 with a's -march
 
 
+# The instruction sets that a build is judged by, widest first, each with
+# the macro that the compiler predefines for it: "" for SSE2, which every
+# x86-64 has.
+INSTRUCTION_SETS = {"AVX-512": "__AVX512F__", "AVX2": "__AVX2__", "SSE4.1": "__SSE4_1__",
+                    "SSE2": ""}
+
+
 class Mix(NamedTuple):
     """One of the mixes: a's job (the limit's) or the bare multiplier's."""
     target: str
@@ -43,7 +50,7 @@ class Mix(NamedTuple):
 class Build(NamedTuple):
     """a as built in one tree, with the mixes beside it."""
     label: str  # as the tables print it: release, portable, a -march=LEVEL
-    instruction_set: str  # one of judging.LEVELS' names
+    instruction_set: str  # one of INSTRUCTION_SETS
 
     def program(self, target):
         return f"{self.label}/{target}"
@@ -170,6 +177,9 @@ def from_json(data):
               for b in field(data, "builds", list)]
     if len(builds) != 2:
         raise RecordError(f"{len(builds)} builds, not 2")
+    for b in builds:
+        if b.instruction_set not in INSTRUCTION_SETS:
+            raise RecordError(f"build {b.label}: no instruction set {b.instruction_set!r}")
     mixes = [Mix(field(m, "target", str), field(m, "vectors", int), field(m, "steppers", int),
                  field(m, "scalars", int)) for m in field(data, "mixes", list)]
     if not any(m.job for m in mixes) or all(m.job for m in mixes):
@@ -189,7 +199,8 @@ def from_json(data):
         timing={"warmup": field(data, "timing.warmup", int),
                 "runs": field(data, "timing.runs", int),
                 "work_runs": field(data, "timing.work_runs", int),
-                "loops": field(data, "timing.loops", dict)},
+                "loops": {case: field(data, f"timing.loops.{case}", int)
+                          for case in field(data, "timing.loops", dict)}},
         spaces=field(data, "spaces", int),
         times=field(data, "times", dict))
     for batch in batches(builds, mixes):

@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable=wrong-import-position
 import record  # noqa: E402
 from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, LEVELS, SKIPPED,  # noqa: E402
-                     judge, level_of)
+                     judge)
 from record import HALF, LARGE, SPACES, START, Build  # noqa: E402
 from report import report  # noqa: E402
 
@@ -193,7 +193,9 @@ class Unreadable(unittest.TestCase):
                                (met.replace('"cores": 2', '"cores": "2"'),
                                 "field machine.cores is not a whole number"),
                                (met.replace('"release/do-nothing"', '"release/nothing"'),
-                                "no timings of release/do-nothing")):
+                                "no timings of release/do-nothing"),
+                               (met.replace('"AVX-512"', '"AVX-1024"'),
+                                "no instruction set 'AVX-1024'")):
                 with self.subTest(says):
                     path = os.path.join(tmp, "record.json")
                     if text is None:
@@ -204,26 +206,6 @@ class Unreadable(unittest.TestCase):
                     done = from_record(path, "--check")
                     self.assertEqual((done.returncode, done.stdout), (2, ""))
                     self.assertRegex(done.stderr, rf"^bench/run: {path}: .*{says}.*\n$")
-
-
-def defines(*macros):
-    return "".join(f"#define {m} 1\n" for m in ("__x86_64__", "__SSE2__", *macros))
-
-
-class Levels(unittest.TestCase):
-    # What gcc -dM -E defines for each level, in part.
-    LEVELS = [
-        ("x86-64", defines(), "SSE2"),
-        ("x86-64-v2", defines("__SSE4_1__", "__SSE4_2__"), "SSE4.1"),
-        ("x86-64-v3", defines("__SSE4_1__", "__AVX__", "__AVX2__"), "AVX2"),
-        ("x86-64-v4", defines("__SSE4_1__", "__AVX2__", "__AVX512F__", "__AVX512BW__"),
-         "AVX-512"),
-    ]
-
-    def test_levels(self):
-        for level, text, expected in self.LEVELS:
-            with self.subTest(level):
-                self.assertEqual(level_of(text), expected)
 
 
 if __name__ == "__main__":

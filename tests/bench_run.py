@@ -150,6 +150,20 @@ class BenchRun(unittest.TestCase):
         self.assertEqual([(c[c.index("-B") + 1], c[-1]) for c in configured],
                          list(zip(trees, ("-DA_MARCH=x86-64-v3", "-DA_MARCH="))))
 
+    def test_each_build_takes_the_widest_instruction_set_its_compiler_defines(self):
+        # What gcc -dM -E defines for each level, in part.
+        def defines(*macros):
+            return "".join(f"#define {m} 1\n" for m in ("__x86_64__", "__SSE2__", *macros))
+
+        for level, text, expected in (
+                ("x86-64", defines(), "SSE2"),
+                ("x86-64-v2", defines("__SSE4_1__", "__SSE4_2__"), "SSE4.1"),
+                ("x86-64-v3", defines("__SSE4_1__", "__AVX__", "__AVX2__"), "AVX2"),
+                ("x86-64-v4", defines("__SSE4_1__", "__AVX2__", "__AVX512F__", "__AVX512BW__"),
+                 "AVX-512")):
+            with self.subTest(level):
+                self.assertEqual(measure.widest(text), expected)
+
     def test_a_failing_tool_ends_the_run_with_status_1_and_saves_nothing(self):
         with mock.patch.dict(os.environ, {"FAKE_FAIL": "1"}):
             status, out, _ = self.bench(args=("--save", self.saved))
