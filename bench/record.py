@@ -144,16 +144,17 @@ def load(path):
     return from_json(data)
 
 
-def field(data, path, kind):
-    """data's field at path, its keys joined by dots, of the given kind."""
+def field(data, path, kind, within=""):
+    """data's field at path, its keys joined by dots, of the given kind;
+    within names data itself in the record, where it is not the whole."""
     value = data
     for key in path.split("."):
         if not isinstance(value, dict) or key not in value:
-            raise RecordError(f"no field {path}")
+            raise RecordError(f"no field {within}{path}")
         value = value[key]
     kinds = kind if isinstance(kind, tuple) else (kind,)
     if not isinstance(value, kinds) or (isinstance(value, bool) and bool not in kinds):
-        raise RecordError(f"field {path} is not {kind_name(kind)}")
+        raise RecordError(f"field {within}{path} is not {kind_name(kind)}")
     return value
 
 
@@ -173,15 +174,17 @@ def from_json(data):
     if data["format"] != FORMAT:
         raise RecordError(f"format {data['format']!r}, where this bench/run reads format {FORMAT}")
     number = (int, float)
-    builds = [Build(field(b, "label", str), field(b, "instruction_set", str))
-              for b in field(data, "builds", list)]
+    builds = [Build(field(b, "label", str, f"builds.{i}."),
+                    field(b, "instruction_set", str, f"builds.{i}."))
+              for i, b in enumerate(field(data, "builds", list))]
     if len(builds) != 2:
         raise RecordError(f"{len(builds)} builds, not 2")
     for b in builds:
         if b.instruction_set not in INSTRUCTION_SETS:
             raise RecordError(f"build {b.label}: no instruction set {b.instruction_set!r}")
-    mixes = [Mix(field(m, "target", str), field(m, "vectors", int), field(m, "steppers", int),
-                 field(m, "scalars", int)) for m in field(data, "mixes", list)]
+    mixes = [Mix(*(field(m, name, kind, f"mixes.{i}.") for name, kind in
+                   (("target", str), ("vectors", int), ("steppers", int), ("scalars", int))))
+             for i, m in enumerate(field(data, "mixes", list))]
     if not any(m.job for m in mixes) or all(m.job for m in mixes):
         raise RecordError("mixes: a's job and the bare multiplier need one each at least")
     record = Record(
