@@ -12,7 +12,8 @@
 // 32-bit lanes, each lane a running product of its own, and beside them
 // `scalar_lanes` plain 32-bit lanes for the scalar multiplier. Why these
 // counts, from the multipliers' published latencies on Intel's and AMD's
-// processors and from runs on both: bench/README.md, "Lane counts".
+// processors and from runs on both: bench/README.md, "What rests on which
+// processor", and the notes in bench/measurements/.
 //
 // Each vector is a chain of products, and a chain waits a multiply's
 // latency for each of its own: Intel's pmulld and vpmulld take 10 cycles at
@@ -65,7 +66,7 @@
 // one such as a multiply, lowers the core's clock for a while. On a
 // Skylake-SP a run that is mostly start-up took half as long again as one
 // that did nothing; this many factors one after another take some tens of
-// microseconds (bench/README.md, "Start-up").
+// microseconds (bench/README.md, "What rests on which processor").
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
 // Test builds may set counts of their own, so that the lanes run where the

@@ -19,8 +19,8 @@ class Level(NamedTuple):
     why: str
 
 
-# The goal for each instruction set. The goals hold on every processor,
-# Intel's and AMD's alike, and a goal missed on one is reported, not widened.
+# The goal for each instruction set, set for Intel's processors and AMD's
+# alike: a goal missed on one is reported, not widened.
 LEVELS = [
     Level("AVX-512", 1.10, "a's lanes are one of the limit's shapes"),
     Level("AVX2", 1.10, "a's lanes are one of the limit's shapes"),

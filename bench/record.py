@@ -211,6 +211,12 @@ def from_json(data):
             runs = field(data, f"times.{case}", dict).get(program)
             if not runs or not all(isinstance(t, number) and t > 0 for t in runs):
                 raise RecordError(f"times.{case}: no timings of {program}, or not all positive")
+    # Work is a run less doing nothing's, and a ratio's denominator.
+    nothing = builds[0].program(DO_NOTHING)
+    for batch in (b for b in batches(builds, mixes) if b.work):
+        for case, program in batch.commands:
+            if program != nothing and record.fastest(case, program) <= record.fastest(case, nothing):
+                raise RecordError(f"times.{case}: {program} no slower than doing nothing")
     for program in (builds[0].program(DO_NOTHING), *(b.a for b in builds)):
         if not isinstance(record.sizes.get(program), int):
             raise RecordError(f"sizes: no size of {program}")

@@ -6,6 +6,7 @@ is faster, on a busy machine the verdicts that load can fake are withheld
 while the others stand, the text printed from a record is the one kept
 beside it, and --from turns away a record it cannot read in one line."""
 
+import json
 import os
 import subprocess
 import sys
@@ -183,6 +184,9 @@ class Unreadable(unittest.TestCase):
     def test_a_record_that_cannot_be_read_is_named_in_one_line(self):
         with open(os.path.join(DATA, "met.json"), encoding="utf-8") as f:
             met = f.read()
+        data = json.loads(met)
+        data["times"][LARGE]["release/job-8-1-8"] = data["times"][LARGE]["release/do-nothing"]
+        no_work = json.dumps(data)
         with tempfile.TemporaryDirectory() as tmp:
             # (what the file holds, None for no file; what the line says)
             for text, says in ((None, "No such file or directory"),
@@ -195,7 +199,8 @@ class Unreadable(unittest.TestCase):
                                (met.replace('"release/do-nothing"', '"release/nothing"'),
                                 "no timings of release/do-nothing"),
                                (met.replace('"AVX-512"', '"AVX-1024"'),
-                                "no instruction set 'AVX-1024'")):
+                                "no instruction set 'AVX-1024'"),
+                               (no_work, "release/job-8-1-8 no slower than doing nothing")):
                 with self.subTest(says):
                     path = os.path.join(tmp, "record.json")
                     if text is None:
