@@ -4,7 +4,8 @@ each goal is seen met and missed, at its edge as printed, work skipped is
 seen, the limit is the fastest mix of a's job even where the bare multiplier
 is faster, on a busy machine the verdicts that load can fake are withheld
 while the others stand, the text printed from a record is the one kept
-beside it, and --from turns away a record it cannot read in one line."""
+beside it, every record kept in bench/measurements is read, and --from
+turns away a record it cannot read in one line."""
 
 import json
 import os
@@ -178,6 +179,17 @@ class Verdicts(unittest.TestCase):
                          {"release": "multiplier-8-11", "portable": "multiplier-8-11"})
         against = next(v for v in judgement.verdicts if v.what == "portable against its limit")
         self.assertEqual(against.ratio, round(82.2 / 70.0, 2))
+
+
+class Measurements(unittest.TestCase):
+    def test_every_record_kept_is_read_and_printed(self):
+        kept = os.path.join(ROOT, "bench", "measurements")
+        records = [f for f in sorted(os.listdir(kept)) if f.endswith(".json")]
+        self.assertTrue(records)
+        for name in records:
+            with self.subTest(name):
+                done = from_record(os.path.join(kept, name))
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
 
 
 class Unreadable(unittest.TestCase):
