@@ -91,15 +91,16 @@ def instruction_set(tree):
                       os.devnull))
 
 
-def executables(trees, mixes):
-    """{program: its path}."""
-    (tuned, tuned_tree), _ = trees
-    exe = {f"{name}/{A}": os.path.join(tree, A) for name, tree in trees}
-    for target in (REFERENCE, REFERENCE_TUNED, DO_NOTHING):
-        exe[f"{tuned}/{target}"] = os.path.join(tuned_tree, "bench", target)
-    for name, tree in trees:
+def executables(builds, trees, mixes):
+    """{program: its path}: a and the mixes in each build's tree, and the
+    peers built once, in the first."""
+    exe = {}
+    for b, tree in zip(builds, trees):
+        exe[b.a] = os.path.join(tree, A)
         for mix in mixes:
-            exe[f"{name}/{mix.target}"] = os.path.join(tree, "bench", mix.target)
+            exe[b.program(mix.target)] = os.path.join(tree, "bench", mix.target)
+    for target in (REFERENCE, REFERENCE_TUNED, DO_NOTHING):
+        exe[builds[0].program(target)] = os.path.join(trees[0], "bench", target)
     return exe
 
 
@@ -211,7 +212,7 @@ def measure(march, rounds):
     with open(os.path.join(trees[0][1], "bench", "mixes.txt"), encoding="utf-8") as f:
         mixes = [Mix(target, int(v), int(u), int(s)) for target, v, u, s in map(str.split, f)]
     builds = [Build(name, instruction_set(tree)) for name, tree in trees]
-    exe = executables(trees, mixes)
+    exe = executables(builds, [tree for _, tree in trees], mixes)
     every = batches(builds, mixes)
     times, load = time_all(every, exe, rounds)
     compiler = run(cached(trees[0][1], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
