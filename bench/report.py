@@ -4,7 +4,7 @@ bench/README.md explains. It reads nothing but the two."""
 
 import math
 
-from judging import BUSY, LEVELS
+from judging import BUSY, LEVELS, as_printed
 from record import DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START
 
 
@@ -40,9 +40,10 @@ def answer(r, judgement):
     if r.rounds == 1:
         lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
     lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]
+    withheld = judgement.withheld()
     for v in judgement.verdicts:
         bound = f"{'at most' if v.at_most else 'at least'} {v.bound:.2f}"
-        if judgement.busy and v.load_can_fake:
+        if v in withheld:
             verdict = "not judged: the machine was busy"
         else:
             verdict = "met" if v.met else "NOT MET"
@@ -116,7 +117,7 @@ def start_up(r):
     lines = ["", f"n = {START}, a whole short run against a static program that does nothing:",
              "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|"]
     for p, label in ((nothing, DO_NOTHING), *((b.a, b.label) for b in r.builds)):
-        ratio = float(f"{r.fastest(START, p) / r.fastest(START, nothing):.2f}")
+        ratio = as_printed(r.fastest(START, p) / r.fastest(START, nothing))
         remark = " (below doing nothing: noise)" if ratio < 1 else ""
         lines.append(f"| {label} | {ms(r.fastest(START, p))} | {ratio:.2f}{remark} |"
                      f" {r.sizes[p] / 1e6:.2f} MB |")
