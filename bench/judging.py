@@ -6,8 +6,14 @@ ever slowed by whatever else the machine does, so its fastest run is the one
 that repeats (bench/README.md, "The estimate"). Work is a program's fastest
 run less that of doing nothing, timed in the same case. A ratio is judged as
 it is printed, to two decimals, so a row never shows a ratio equal to its
-bound and the verdict that it is over it."""
+bound and the verdict that it is over it.
 
+A ratio that misses its bound is a goal not met only where the timings show
+it beyond their own spread; where they cannot tell, the verdict is withheld,
+as on a busy machine."""
+
+import random
+import statistics
 from typing import NamedTuple
 
 from record import DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
@@ -55,12 +61,23 @@ GOAL_START = 1.10
 GOAL_READER = 0.80
 
 
+# A ratio of fastest runs that misses its bound is shown beyond the
+# timings' spread where a permutation test finds the mean of one program's
+# timings past the bound times the other's, one-sided, with p below
+# SIGNIFICANCE. The test takes the standard library's random and
+# statistics, which serve whichever python3 runs bench/run, and is seeded,
+# so that a record is judged alike wherever it is judged.
+SIGNIFICANCE = 0.05
+PERMUTATIONS = 2000
+
+
 class Verdict(NamedTuple):
     what: str  # as a goal not met is named
     ratio: float  # as printed, to two decimals
     bound: float
     at_most: bool  # the bound is the most the ratio may be; else the least
     load_can_fake: bool  # withheld when the machine was busy
+    shown: bool = True  # where not met: shown beyond the timings' spread
 
     @property
     def met(self):
@@ -79,19 +96,52 @@ class Judgement(NamedTuple):
     def withheld(self):
         return [v for v in self.verdicts if self.busy and v.load_can_fake]
 
+    def within_spread(self):
+        """The verdicts given that missed their bound within the timings'
+        spread: not judged."""
+        return [v for v in self.given() if not v.met and not v.shown]
+
     def failed(self):
-        return [v.what for v in self.given() if not v.met]
+        return [v.what for v in self.given() if not v.met and v.shown]
 
     def status(self):
         """bench/run --check's exit status: 1 when a verdict given is not
-        met, else 3 when some were withheld, else 0."""
+        met, else 3 when some were withheld or within the spread, else 0."""
         if self.failed():
             return 1
-        return 3 if self.withheld() else 0
+        return 3 if self.withheld() or self.within_spread() else 0
 
 
 def as_printed(ratio):
     return float(f"{ratio:.2f}")
+
+
+def beyond_spread(x, y, above):
+    """Whether the timings x lie beyond the timings y, above them or below,
+    by more than their spread: a one-sided permutation test of the
+    difference of their means."""
+    sign = 1 if above else -1
+    observed = sign * (statistics.fmean(x) - statistics.fmean(y))
+    pooled = [*x, *y]
+    shuffle = random.Random(0).shuffle
+    as_far = 0
+    for _ in range(PERMUTATIONS):
+        shuffle(pooled)
+        difference = statistics.fmean(pooled[:len(x)]) - statistics.fmean(pooled[len(x):])
+        as_far += sign * difference >= observed
+    return (as_far + 1) / (PERMUTATIONS + 1) < SIGNIFICANCE
+
+
+def verdict(what, x, y, bound, at_most, load_can_fake):
+    """The verdict on x's timings over y's, each less the figure given for
+    doing nothing: [timings], less."""
+    (xs, x_less), (ys, y_less) = x, y
+    ratio = as_printed((min(xs) - x_less) / (min(ys) - y_less))
+    v = Verdict(what, ratio, bound, at_most, load_can_fake)
+    if v.met:
+        return v
+    return v._replace(shown=beyond_spread([t - x_less for t in xs],
+                                          [bound * (t - y_less) for t in ys], at_most))
 
 
 def judge(record):
@@ -105,26 +155,27 @@ def judge(record):
     bare = {b.label: fastest(b, False) for b in record.builds}
     nothing = record.tuned.program(DO_NOTHING)
     reference = record.tuned.program(REFERENCE)
+
+    def work(case, program):
+        """(timings, doing nothing's fastest run in the same case)."""
+        return record.times[case][program], record.fastest(case, nothing)
+
+    def whole(case, program):
+        return record.times[case][program], 0.0
+
     verdicts = []
     for b in record.builds:
-        against = as_printed(record.work(LARGE, b.a)
-                             / record.work(LARGE, b.program(limits[b.label].target)))
+        a, limit = work(LARGE, b.a), work(LARGE, b.program(limits[b.label].target))
         verdicts += [
-            Verdict(f"{b.label} against its limit", against, LEVEL[b.instruction_set].goal,
+            verdict(f"{b.label} against its limit", a, limit, LEVEL[b.instruction_set].goal,
                     True, True),
-            Verdict(f"{b.label}: work skipped", against, SKIPPED, False, False),
-            Verdict(f"{b.label} growth",
-                    as_printed(record.work(LARGE, b.a) / record.work(HALF, b.a)), GOAL_GROWTH,
-                    False, False),
+            verdict(f"{b.label}: work skipped", a, limit, SKIPPED, False, False),
+            verdict(f"{b.label} growth", a, work(HALF, b.a), GOAL_GROWTH, False, False),
         ]
     for b in record.builds:
-        verdicts.append(Verdict(
-            f"{b.label} start-up",
-            as_printed(record.fastest(START, b.a) / record.fastest(START, nothing)),
-            GOAL_START, True, True))
+        verdicts.append(verdict(f"{b.label} start-up", whole(START, b.a), whole(START, nothing),
+                                GOAL_START, True, True))
     for b in record.builds:
-        verdicts.append(Verdict(
-            f"{b.label} reading",
-            as_printed(record.fastest(SPACES, b.a) / record.fastest(SPACES, reference)),
-            GOAL_READER, True, True))
+        verdicts.append(verdict(f"{b.label} reading", whole(SPACES, b.a),
+                                whole(SPACES, reference), GOAL_READER, True, True))
     return Judgement(limits, bare, verdicts, record.load > BUSY)

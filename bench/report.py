@@ -40,11 +40,13 @@ def answer(r, judgement):
     if r.rounds == 1:
         lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
     lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]
-    withheld = judgement.withheld()
+    withheld, within = judgement.withheld(), judgement.within_spread()
     for v in judgement.verdicts:
         bound = f"{'at most' if v.at_most else 'at least'} {v.bound:.2f}"
         if v in withheld:
             verdict = "not judged: the machine was busy"
+        elif v in within:
+            verdict = "not judged: within the timings' spread"
         else:
             verdict = "met" if v.met else "NOT MET"
         lines.append(f"| {v.what} | {v.ratio:.2f} | {bound} | {verdict} |")

@@ -47,6 +47,9 @@ class StoredRecords(unittest.TestCase):
         ("busy", [], 3),
         # release at 1.104 of its limit: printed 1.10, and met.
         ("edge", [], 0),
+        # release's fastest run 1.12 of its limit's, but the two programs'
+        # timings overlap: not judged.
+        ("within-spread", [], 3),
     ]
 
     def test_verdicts_and_status(self):
@@ -70,6 +73,12 @@ class StoredRecords(unittest.TestCase):
         with open(os.path.join(DATA, "met.txt"), encoding="utf-8") as f:
             self.assertEqual(report(stored("met"), judge(stored("met"))), f.read())
 
+    def test_a_miss_within_the_timings_spread_is_not_judged(self):
+        out = report(stored("within-spread"), judge(stored("within-spread")))
+        self.assertIn("| release against its limit | 1.12 | at most 1.10 |"
+                      " not judged: within the timings' spread |", out)
+        self.assertNotIn("Not met", out)
+
     def test_busy_withholds_only_what_load_can_fake(self):
         out = report(stored("busy"), judge(stored("busy")))
         self.assertIn("| release against its limit | 1.15 | at most 1.10 |"
@@ -80,11 +89,13 @@ class StoredRecords(unittest.TestCase):
 
 def changed(changes, tuned_level="AVX-512", load=None):
     """The met record with fastest runs in milliseconds changed: {(case,
-    program): ms}, its tuned build of the given level."""
+    program): ms}, each program's other timings as far from its fastest as
+    before, its tuned build of the given level."""
     r = stored("met")
     times = {case: dict(row) for case, row in r.times.items()}
     for (case, program), ms in changes.items():
-        times[case][program] = [ms / 1000]
+        runs = times[case][program]
+        times[case][program] = [t / min(runs) * ms / 1000 for t in runs]
     return r._replace(times=times, builds=[Build("release", tuned_level), r.portable],
                       load=r.load if load is None else load)
 

@@ -119,7 +119,7 @@ class BenchRun(unittest.TestCase):
         every = {c for b in record.batches(run.builds, run.mixes) for c in b.commands}
         self.assertEqual({(case, p) for case, row in run.times.items() for p in row}, every)
         # One timing a pass, each of one run, whatever the loop: a's alternate
-        # between its model's time and twice that.
+        # between its model's time and half as much again.
         for case, runs in (("8", 2 * 2), (HALF, 2 * 3)):
             self.assertEqual(len(run.times[case]["release/a"]), runs)
         a = run.times[LARGE]["release/a"]
