@@ -62,9 +62,11 @@ GOAL_READER = 0.80
 
 
 # A ratio of fastest runs that misses its bound is shown beyond the
-# timings' spread where a permutation test finds the mean of one program's
-# timings past the bound times the other's, one-sided, with p below
-# SIGNIFICANCE. The test takes the standard library's random and
+# timings' spread where a permutation test finds the lower quartile of one
+# program's timings past the bound times the other's, one-sided, with p
+# below SIGNIFICANCE. The fast end of the timings is what repeats, as the
+# fastest run does, where a mean or a median would follow the slow runs
+# that load adds. The test takes the standard library's random and
 # statistics, which serve whichever python3 runs bench/run, and is seeded,
 # so that a record is judged alike wherever it is judged.
 SIGNIFICANCE = 0.05
@@ -119,16 +121,22 @@ def as_printed(ratio):
 def beyond_spread(x, y, above):
     """Whether the timings x lie beyond the timings y, above them or below,
     by more than their spread: a one-sided permutation test of the
-    difference of their means."""
+    difference of their lower quartiles. Fewer than two timings of either
+    show no spread, and nothing beyond it."""
+    if min(len(x), len(y)) < 2:
+        return False
+
+    def quartile(timings):
+        return statistics.quantiles(timings, n=4)[0]
+
     sign = 1 if above else -1
-    observed = sign * (statistics.fmean(x) - statistics.fmean(y))
+    observed = sign * (quartile(x) - quartile(y))
     pooled = [*x, *y]
     shuffle = random.Random(0).shuffle
     as_far = 0
     for _ in range(PERMUTATIONS):
         shuffle(pooled)
-        difference = statistics.fmean(pooled[:len(x)]) - statistics.fmean(pooled[len(x):])
-        as_far += sign * difference >= observed
+        as_far += sign * (quartile(pooled[:len(x)]) - quartile(pooled[len(x):])) >= observed
     return (as_far + 1) / (PERMUTATIONS + 1) < SIGNIFICANCE
 
 
