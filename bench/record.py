@@ -206,14 +206,15 @@ def from_json(data):
                           for case in field(data, "timing.loops", dict)}},
         spaces=field(data, "spaces", int),
         times=field(data, "times", dict))
-    for batch in batches(builds, mixes):
+    every = batches(builds, mixes)
+    for batch in every:
         for case, program in batch.commands:
             runs = field(data, f"times.{case}", dict).get(program)
             if not runs or not all(isinstance(t, number) and t > 0 for t in runs):
                 raise RecordError(f"times.{case}: no timings of {program}, or not all positive")
     # Work is a run less doing nothing's, and a ratio's denominator.
     nothing = builds[0].program(DO_NOTHING)
-    for batch in (b for b in batches(builds, mixes) if b.work):
+    for batch in (b for b in every if b.work):
         for case, program in batch.commands:
             if program != nothing and record.fastest(case, program) <= record.fastest(case, nothing):
                 raise RecordError(f"times.{case}: {program} no slower than doing nothing")
