@@ -10,55 +10,50 @@
 
 // The factors are dealt out to lanes (see main): `vectors` vectors of
 // 32-bit lanes, each lane a running product of its own, and beside them
-// `scalar_lanes` plain 32-bit lanes for the scalar multiplier. Why these
-// counts, from the multipliers' published latencies on Intel's and AMD's
-// processors and from runs on both: bench/README.md, "What rests on which
-// processor", and the notes in bench/measurements/.
+// `scalar_lanes` plain 32-bit lanes for the scalar multiplier. An addition
+// steps the factors each round: with `own_factors` each vector steps a
+// vector of factors of its own; without, one vector of factors is stepped
+// and each vector's are made from it by adding a constant, which leaves
+// registers for more vectors.
 //
-// Each vector is a chain of products, and a chain waits a multiply's
-// latency for each of its own: Intel's pmulld and vpmulld take 10 cycles at
-// one a cycle, pmuludq 5 at two, AMD's 3 at two, so 10 chains in flight are
-// needed on the one and 6 on the other. The factors are not kept one vector
-// for each: each vector's are made anew from one stepped vector by adding a
-// constant, so that 10 products or more fit the 16 vector registers of SSE2
-// and AVX2 beside the factors, the step and the sum.
+// Each instruction set takes the shape whose ratio to the fastest shape of
+// a sweep is least on its slowest sweep, of Intel's processors and AMD's:
+// bench/measurements/sweeps.md gives the ratios and the sweeps.
 #if defined(__SSE4_1__)
-// pmulld, a multiply of 32-bit lanes, in the widest vectors there are. On
-// Intel's processors the scalar multiplier shares port 1 with pmulld and
-// vpmulld on xmm and ymm, so scalar lanes take their turns; AMD's scalar
-// multipliers are apart from the vector unit.
+// pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
 #if defined(__AVX512F__)
-// 8 vectors are enough: Skylake-SP's 512-bit multiply and the addition that
-// makes its factors share two ports, so one multiply starts every 1.5
-// cycles, 7 in 10; AMD's need 6. Scalar lanes would be free on Intel's port
-// 1 here, but worth at most some 8%.
+// Within 2% of the fastest on AMD's sweep and Intel's Sapphire Rapids',
+// 8% on Intel's Skylake-SP's, where no shape is within 5% on every sweep.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 8;
+[[maybe_unused]] constexpr bool shipped_own_factors = true;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 64; // zmm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 6;
 #elif defined(__AVX2__)
-// 10, as Intel's latency needs: on the AMD EPYC measured, 12 ran slower.
+// No shape is within 5% of the fastest on both families: Intel's vpmulld
+// waits 10 cycles at one a cycle, so it needs 10 vectors in flight, which
+// fit the 16 registers only with one stepped vector of factors, and AMD's
+// ran such shapes slower than 7 vectors with factors of their own. This
+// one is within 9% on both, and within 3% on AMD's.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
+[[maybe_unused]] constexpr bool shipped_own_factors = false;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 32; // ymm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 0;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 2;
 #else
-// 10 as with AVX2, and 4 scalar lanes: with 4 lanes to a vector they gave
-// the AMD EPYC some 5 to 10%, and should cost Intel's port 1 about 8%.
+// The shape of AVX2, for the same reason: within 2% of the fastest on
+// Intel's sweep; AMD's multiplies xmm as it does ymm, so its AVX2 sweep
+// stands for the one it lacks.
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
+[[maybe_unused]] constexpr bool shipped_own_factors = false;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 4;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 2;
 #endif
 #else
-// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq):
-// two lanes to an xmm. One count serves every processor. On the AMD EPYC
-// measured, whose scalar multipliers are apart from the vector unit, more
-// scalar lanes ran faster, 10 vectors with 11 of them fastest; on Intel's
-// Skylake-SP imul runs on port 1 alone, which pmuludq also uses, so each
-// scalar lane takes a turn from the vector multiplies for one lane where a
-// pmuludq gives two. So a keeps 8 scalar lanes; beside 8, 12 vectors ran
-// faster on the EPYC than 10.
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 12;
+// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq): two
+// lanes to an xmm. Within 3% of the fastest on both families.
+[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 7;
+[[maybe_unused]] constexpr bool shipped_own_factors = true;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16;
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 8;
+[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 7;
 #endif
 // Below this many factors the lanes are not started, and the factors are
 // multiplied one after another, in general registers: on Intel's
@@ -71,7 +66,8 @@
 
 // Test builds may set counts of their own, so that the lanes run where the
 // answer is not yet 0: few vectors, each of 16 bytes, started from the
-// first factor. No shipped build sets these.
+// first factor, and either way of stepping factors. No shipped build sets
+// these.
 #if defined(A_TEST_VECTORS)
 constexpr std::uint32_t vectors = A_TEST_VECTORS;
 [[maybe_unused]] constexpr std::size_t vector_bytes = 16;
@@ -80,6 +76,11 @@ constexpr std::uint32_t lanes_from = 0;
 constexpr std::uint32_t vectors = shipped_vectors;
 [[maybe_unused]] constexpr std::size_t vector_bytes = shipped_vector_bytes;
 constexpr std::uint32_t lanes_from = shipped_lanes_from;
+#endif
+#if defined(A_TEST_OWN_FACTORS)
+constexpr bool own_factors = A_TEST_OWN_FACTORS;
+#else
+constexpr bool own_factors = shipped_own_factors;
 #endif
 #if defined(A_TEST_SCALAR_LANES)
 constexpr std::uint32_t scalar_lanes = A_TEST_SCALAR_LANES;
@@ -99,6 +100,9 @@ using vector = __m128i;
 constexpr std::uint32_t lanes_per_vector = 2;
 #endif
 constexpr std::uint32_t vector_lanes = vectors * lanes_per_vector;
+// The vectors of factors that are stepped: vector i multiplies by vector
+// i % steppers of them, plus a constant for i / steppers.
+constexpr std::uint32_t steppers = own_factors ? vectors : 1;
 
 // Each loop over the vectors or the scalar lanes is unrolled whole, so that
 // every product stays in a register of its own.
@@ -209,37 +213,50 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         // std::array<__m128i> makes gcc warn that it ignores the type's
         // attributes (-Wignored-attributes).
         vector products[vectors]; // NOLINT(*-avoid-c-arrays)
+        vector factors[steppers]; // NOLINT(*-avoid-c-arrays)
         UNROLL_WHOLE
         for (vector& x : products) {
             x = vector {} + 1;
         }
-        // Vector i's factors in a round are those of vector 0 plus 2i
-        // vectors' lanes: one vector of factors is stepped a round, and each
-        // other vector's are made from it by adding a constant.
-        vector base {};
-        for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-            base[j] = 2 * (static_cast<element>(j) + 1);
+        UNROLL_WHOLE
+        for (std::uint32_t i = 0; i < steppers; ++i) {
+            UNROLL_WHOLE
+            for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+                factors[i][j] = 2 * (static_cast<element>(i * lanes_per_vector + j) + 1);
+            }
         }
         vector const step = vector {} + 2 * static_cast<element>(vector_lanes);
         std::array<std::uint32_t, scalar_lanes> scalar_products {};
-        scalar_products.fill(1);
-        std::uint32_t scalar_base = 2 * (rounds * vector_lanes + 1);
-        for (std::uint32_t round = 0; round < rounds; ++round) {
+        std::array<std::uint32_t, scalar_lanes> scalar_factors {};
+        UNROLL_WHOLE
+        for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
+            scalar_products[s] = 1;
+            scalar_factors[s] = 2 * (rounds * vector_lanes + s + 1);
+        }
+        for (std::uint32_t round = rounds; round > 0; --round) {
             UNROLL_WHOLE
             for (std::uint32_t i = 0; i < vectors; ++i) {
-                vector const factors = base + 2 * static_cast<element>(i) * lanes_per_vector;
+                vector const f = factors[i % steppers]
+                    + 2 * static_cast<element>(steppers * lanes_per_vector * (i / steppers));
 #if defined(__SSE4_1__)
-                products[i] *= factors;
+                products[i] *= f;
 #else
-                products[i] = _mm_mul_epu32(products[i], factors);
+                products[i] = _mm_mul_epu32(products[i], f);
 #endif
             }
-            base += step;
+            UNROLL_WHOLE
+            for (vector& x : factors) {
+                x += step;
+            }
             UNROLL_WHOLE
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-                scalar_products[s] *= scalar_base + 2 * s;
+                scalar_products[s] *= scalar_factors[s];
+                scalar_factors[s] += 2 * scalar_lanes;
+                // Kept in general registers, each lane and its factor: else
+                // gcc makes the lanes vectors, or makes each factor anew
+                // from one, at a move or two a round.
+                __asm__("" : "+r"(scalar_products[s]), "+r"(scalar_factors[s]));
             }
-            scalar_base += 2 * scalar_lanes;
         }
         UNROLL_WHOLE
         for (vector const& x : products) {

@@ -8,8 +8,8 @@
 // STEPPERS = VECTORS each vector has a factor vector of its own (2 VECTORS
 // + 1 registers); with 1 the products, the factors, the step and the sum
 // take VECTORS + 3, the constants being loaded where the registers run out.
-// The scalar chains are made alike from one scalar factor. bench/mix.h
-// says which vectors.
+// Each scalar chain steps a factor of its own. bench/mix.h says which
+// vectors.
 //
 // The factors are the odd numbers 3, 5, ..., 2 count + 1, so that the line
 // printed, their product modulo 2^32, is never 0 and the tests can check it.
@@ -71,7 +71,11 @@ int main()
     for (std::uint32_t& x : scalar_products) {
         x = 1;
     }
-    std::uint32_t scalar_factor = 2 * (rounds * vector_lanes + 1) + 1;
+    std::array<std::uint32_t, scalars> scalar_factors {};
+    UNROLL_WHOLE
+    for (std::uint32_t s = 0; s < scalars; ++s) {
+        scalar_factors[s] = 2 * (rounds * vector_lanes + s + 1) + 1;
+    }
 
     for (std::uint32_t round = rounds; round > 0; --round) {
         UNROLL_WHOLE
@@ -86,12 +90,14 @@ int main()
         }
         UNROLL_WHOLE
         for (std::uint32_t s = 0; s < scalars; ++s) {
-            scalar_products[s] *= scalar_factor + 2 * s;
-            // Each scalar chain stays in a general register, so that the
-            // compiler cannot make the chains more vectors.
-            __asm__("" : "+r"(scalar_products[s]));
+            scalar_products[s] *= scalar_factors[s];
+            scalar_factors[s] += 2 * scalars;
+            // Each scalar chain and its factor stay in general registers of
+            // their own, so that the compiler can neither make the chains
+            // more vectors nor make each factor anew from a shared one, which
+            // costs gcc a move or two a round.
+            __asm__("" : "+r"(scalar_products[s]), "+r"(scalar_factors[s]));
         }
-        scalar_factor += 2 * scalars;
     }
     mix::print_product(p, products, scalar_products);
     return 0;

@@ -26,14 +26,22 @@ class Level(NamedTuple):
 
 
 # The goal for each instruction set, set for Intel's processors and AMD's
-# alike: a goal missed on one is reported, not widened.
+# alike: a goal missed on one is reported, not widened. a's shape at each
+# is the one nearest the fastest on the slower of the two families' sweeps
+# (bench/measurements/sweeps.md).
 LEVELS = [
-    Level("AVX-512", 1.10, "a's lanes are one of the limit's shapes"),
-    Level("AVX2", 1.10, "a's lanes are one of the limit's shapes"),
-    Level("SSE4.1", 1.10, "a's lanes are one of the limit's shapes"),
-    Level("SSE2", 1.25,
-          "one count of scalar lanes for every processor, where the fastest shape has as many"
-          " as this one's scalar multipliers take"),
+    Level("AVX-512", 1.08,
+          "no shape is within 5% of the fastest on every sweep: on Skylake-SP's, where ports 0"
+          " and 5 bound every shape, the cells differ by their code's layout up to 8%; a's"
+          " shape is within 2% on AMD's and Sapphire Rapids', 8% on Skylake-SP's"),
+    Level("AVX2", 1.10,
+          "no shape is within 5% of the fastest on both families' sweeps: Intel's multiplier"
+          " needs 10 vectors in flight, AMD's runs 10 of them 1.13 times as long as its"
+          " fastest; a's shape is within 9% on both"),
+    Level("SSE4.1", 1.05,
+          "a's shape is within 2% of the fastest on Intel's sweep; AMD multiplies xmm as it"
+          " does ymm, and the shape is within 3% on its AVX2 sweep"),
+    Level("SSE2", 1.05, "a's shape is within 3% of the fastest on both families' sweeps"),
 ]
 LEVEL = {level.name: level for level in LEVELS}
 assert list(LEVEL) == list(INSTRUCTION_SETS), "a goal for each instruction set"

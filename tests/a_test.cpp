@@ -511,7 +511,8 @@ TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
         std::int64_t lanes;
     };
     for (auto const& build :
-        { Build { A_LANES_PATH, A_LANES }, Build { A_LANES_SSE2_PATH, A_LANES_SSE2 } }) {
+        { Build { A_LANES_PATH, A_LANES }, Build { A_LANES_STEPPED_PATH, A_LANES_STEPPED },
+            Build { A_LANES_SSE2_PATH, A_LANES_SSE2 } }) {
         SCOPED_TRACE(build.path);
         expect_closed_form(all_of(rounds_and_tails(build.lanes)), build.path);
     }
