@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #include <unistd.h>
 
+#include "lanes_from.h"
+
 // The factors are dealt out to lanes (see main): `vectors` vectors of
 // 32-bit lanes, each lane a running product of its own, and beside them
 // `scalar_lanes` plain 32-bit lanes for the scalar multiplier. Why these
@@ -60,14 +62,8 @@
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16;
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 8;
 #endif
-// Below this many factors the lanes are not started, and the factors are
-// multiplied one after another, in general registers: on Intel's
-// processors with AVX-512 the first 512-bit instruction, or heavy 256-bit
-// one such as a multiply, lowers the core's clock for a while. On a
-// Skylake-SP a run that is mostly start-up took half as long again as one
-// that did nothing; this many factors one after another take some tens of
-// microseconds (bench/README.md, "What rests on which processor").
-[[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
+// shipped_lanes_from, the fewest factors for which the lanes are started,
+// is in lanes_from.h, which the tests read too.
 
 // Test builds may set counts of their own, so that the lanes run where the
 // answer is not yet 0: few vectors, each of 16 bytes, started from the

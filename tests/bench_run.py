@@ -176,6 +176,8 @@ class BenchRun(unittest.TestCase):
                             "--from takes no --save or --build-only"),
                            (["--march"], "expected one argument")):
             with self.subTest(args=args):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
                 status, out, err = self.bench(args=args)
                 self.assertEqual((status, out), (2, ""))
                 self.assertIn("bench/run: error: ", err)
@@ -193,6 +195,8 @@ class BenchRun(unittest.TestCase):
                             "No such file or directory"),
                            (os.path.join(read_only, "run.json"), "Permission denied")):
             with self.subTest(path):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
                 status, out, _ = self.bench(args=("--save", path))
                 self.assertEqual((status, out), (f"bench/run: {path}: cannot be written: {says}", ""))
                 self.assertFalse(os.path.exists(self.log), "built or timed")
