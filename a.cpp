@@ -61,7 +61,8 @@
 // one such as a multiply, lowers the core's clock for a while. On a
 // Skylake-SP a run that is mostly start-up took half as long again as one
 // that did nothing; this many factors one after another take some tens of
-// microseconds (bench/README.md, "What rests on which processor").
+// microseconds (bench/README.md, "What rests on which processor"). The
+// tests read this line (tests/CMakeLists.txt).
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
 // Test builds may set counts of their own, so that the lanes run where the

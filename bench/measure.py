@@ -31,6 +31,7 @@ WORK_RUNS = 20  # the same for the work and the start-up (record.batches)
 # started from one sh, divided by LOOPS[n], so that hyperfine's own cost of
 # starting a command weighs little.
 LOOPS = {START: 100, SHORT[0]: 100, SHORT[1]: 100, SHORT[2]: 10}
+STAT = "/proc/stat"  # the processors' times, read before and after timing
 
 
 class Failed(Exception):
@@ -157,7 +158,7 @@ def time_pass(tmp, commands, exe, warmup):
 def snapshot():
     """(wall seconds, seconds that the processors were busy, seconds of
     processor time that this process and the children it waited for used)."""
-    with open("/proc/stat", encoding="ascii") as f:
+    with open(STAT, encoding="ascii") as f:
         user, nice, system, _, _, irq, softirq, steal = map(int, f.readline().split()[1:9])
     busy = (user + nice + system + irq + softirq + steal) / os.sysconf("SC_CLK_TCK")
     own = os.times()

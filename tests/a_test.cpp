@@ -133,7 +133,12 @@ struct Setup {
     std::size_t start = 0;
     std::optional<int> in {};
     std::optional<int> out {};
+    std::vector<std::string> args {}; // after the program's path
     bool sigpipe_ignored = false;
+    // The most bytes that the program may write to a file (ulimit -f), and
+    // whether it ignores SIGXFSZ, which a write past that raises.
+    std::optional<rlim_t> file_size_limit {};
+    bool sigxfsz_ignored = false;
     // Runs the program under a filter that makes close(1) fail with EIO.
     bool close_stdout_fails = false;
     // Runs the program under a filter that hands its reads of standard
@@ -277,7 +282,14 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
     std::array<int, 3> const fds { setup.in.value_or(in.fd()), setup.out.value_or(out.fd()),
         err.fd() };
     std::string path = setup.path;
-    std::array<char*, 2> argv { path.data(), nullptr };
+    std::vector<std::string> args = setup.args;
+    std::vector<char*> argv { path.data() };
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    rlim_t const file_bytes = setup.file_size_limit.value_or(RLIM_INFINITY);
+    rlimit const file_size { file_bytes, file_bytes };
     Filter filter {};
     if (setup.close_stdout_fails) {
         filter = filter_for(SYS_close, STDOUT_FILENO, SECCOMP_RET_ERRNO | EIO);
@@ -309,6 +321,8 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
             ready = ready && (fd < 0 ? ::close(i) == 0 : ::dup2(fd, i) == i);
         }
         ready = ready && (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR);
+        ready = ready && std::signal(SIGXFSZ, setup.sigxfsz_ignored ? SIG_IGN : SIG_DFL) != SIG_ERR;
+        ready = ready && (!setup.file_size_limit || ::setrlimit(RLIMIT_FSIZE, &file_size) == 0);
         ready = ready && (!filtered || enter_filter(program, listener_to));
         if (ready) {
             ::execve(path.c_str(), argv.data(), environ);
@@ -483,22 +497,35 @@ Range rounds_and_tails(std::int64_t lanes)
     return { -2, last };
 }
 
-// a.cpp starts its lanes at this many factors: below, the factors are
-// multiplied one after another.
-constexpr std::int64_t lanes_from = 1 << 15;
-
-// From the last n whose factors are multiplied one after another, through
-// every tail of as many lanes as any build deals the factors to (a.cpp
-// asserts that its count is no more), three times over, for the sanitizers
-// to watch the lanes and their tail; the answers are all 0 there. Even n
-// alone, as n + 1 has the same m: n = 2f + 2 has f factors. Then two large
-// numbers.
-TEST(Product, AgreesWithClosedFormForLargeInputs)
+// From the last n whose factors are multiplied one after another
+// (A_LANES_FROM, a.cpp's shipped_lanes_from), through every tail of
+// as many lanes as any build deals the factors to (a.cpp asserts that its
+// count is no more), three times over, for the sanitizers to watch the
+// lanes and their tail; the answers are all 0 there. Even n alone, as
+// n + 1 has the same m: n = 2f + 2 has f factors. In parts of about 100
+// runs, as the sweep above, which CTest runs side by side, each well inside
+// the sanitized build's time limit on a busy machine.
+std::vector<Range> lane_start_parts()
 {
     constexpr std::int64_t most_lanes = 256;
-    expect_closed_form(all_of({ 2 * lanes_from, 2 * (lanes_from + 3 * most_lanes) + 2 }, 2));
-    expect_closed_form({ 65535, 1000001 });
+    constexpr std::int64_t first = std::int64_t { A_LANES_FROM } - 1;
+    constexpr std::int64_t last = first + 1 + 3 * most_lanes;
+    constexpr std::int64_t parts = 8;
+    constexpr std::int64_t per = (last - first + parts) / parts; // rounded up
+    std::vector<Range> ranges;
+    for (std::int64_t f = first; f <= last; f += per) {
+        ranges.push_back({ 2 * f + 2, 2 * std::min(f + per - 1, last) + 2 });
+    }
+    return ranges;
 }
+
+class LaneStart : public testing::TestWithParam<Range> { };
+
+TEST_P(LaneStart, AgreesWithClosedForm) { expect_closed_form(all_of(GetParam(), 2)); }
+
+INSTANTIATE_TEST_SUITE_P(Product, LaneStart, testing::ValuesIn(lane_start_parts()));
+
+TEST(Product, AgreesWithClosedFormForLargeInputs) { expect_closed_form({ 65535, 1000001 }); }
 
 // The lanes start only where the answer is already 0, so the tests build
 // the program with few lanes, started from the first factor, too
@@ -719,6 +746,17 @@ TEST(Input, DoesNotWaitForMoreInput)
     expect_line(run({ .in = pipe.read.get() }), "48");
 }
 
+// The number comes from standard input alone: arguments are neither read
+// as the number nor taken as options.
+TEST(Input, ArgumentsAreIgnored)
+{
+    for (auto const& args : std::vector<std::vector<std::string>> {
+             { "8" }, { "--help" }, { "--version" }, { "-" }, { "6", "/" } }) {
+        SCOPED_TRACE("arguments " + testing::PrintToString(args));
+        expect_line(run({ .input = "10\n", .args = args }), "384");
+    }
+}
+
 // A number cut in two by a writer that pauses is read whole: the second
 // piece is written only once the program has taken the first from the pipe.
 TEST(Input, NumberInTwoPiecesIsReadWhole)
@@ -802,6 +840,34 @@ TEST(Output, ReaderGoneEndsBySigpipeOrWriteError)
             EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGPIPE)
                 << "wait status " << r.status;
             EXPECT_EQ(r.err, "");
+        }
+    }
+}
+
+// A file-size limit (ulimit -f) that the line would pass ends the program
+// by SIGXFSZ, unless its caller ignores that signal: then it is a write
+// error. Either way the file holds the part of the line below the limit.
+// Standard output is a file of 100 bytes, written on from its end, with a
+// limit 2 bytes further on, so that standard error's message, written
+// from its start, is below it.
+TEST(Output, FileSizeLimitEndsBySigxfszOrWriteError)
+{
+    for (bool const sigxfsz_ignored : { false, true }) {
+        SCOPED_TRACE(sigxfsz_ignored ? "SIGXFSZ ignored" : "SIGXFSZ at its default");
+        std::string const before(100, '.');
+        Temp const out(before, static_cast<off_t>(before.size()));
+        Result const r = run({ .input = "8\n",
+            .out = out.fd(),
+            .file_size_limit = before.size() + 2,
+            .sigxfsz_ignored = sigxfsz_ignored });
+        EXPECT_EQ(out.contents(), before + "48");
+        if (sigxfsz_ignored) {
+            EXPECT_EQ(r.err, "a: write error: File too large\n");
+            EXPECT_TRUE(exited_with(r.status, 1)) << "wait status " << r.status;
+        } else {
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGXFSZ)
+                << "wait status " << r.status;
         }
     }
 }

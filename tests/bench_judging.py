@@ -4,8 +4,10 @@ each goal is seen met and missed, at its edge as printed, work skipped is
 seen, the limit is the fastest mix of a's job even where the bare multiplier
 is faster, on a busy machine the verdicts that load can fake are withheld
 while the others stand, the text printed from a record is the one kept
-beside it, every record kept in bench/measurements is read, and --from
-turns away a record it cannot read in one line."""
+beside it, a verdict at the edge of the timings' spread is given alike
+however often it is given, every record kept in bench/measurements is read,
+and --from turns away a record it cannot read in one line, for each thing
+that it checks."""
 
 import json
 import os
@@ -21,7 +23,7 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable=wrong-import-position
 import record  # noqa: E402
 from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, LEVELS, SKIPPED,  # noqa: E402
-                     judge)
+                     judge, verdict)
 from record import HALF, LARGE, SPACES, START, Build  # noqa: E402
 from report import report  # noqa: E402
 
@@ -192,6 +194,19 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(against.ratio, round(82.2 / 70.0, 2))
 
 
+class Spread(unittest.TestCase):
+    def test_a_verdict_at_the_edge_of_the_spread_is_given_alike_every_time(self):
+        # within-spread's release made 1.227 times as slow: the permutation
+        # test's p is then so near its bound that a test seeded anew each
+        # time finds the miss beyond the spread in some 85% of tries.
+        r = stored("within-spread")
+        nothing = r.fastest(LARGE, "release/do-nothing")
+        a = ([1.227 * t for t in r.times[LARGE]["release/a"]], nothing)
+        limit = (r.times[LARGE]["release/job-6-6-4"], nothing)
+        shown = {verdict("edge", a, limit, 1.10, True, True).shown for _ in range(40)}
+        self.assertEqual(len(shown), 1, "given both ways")
+
+
 class Measurements(unittest.TestCase):
     def test_every_record_kept_is_read_and_printed(self):
         kept = os.path.join(ROOT, "bench", "measurements")
@@ -207,9 +222,25 @@ class Unreadable(unittest.TestCase):
     def test_a_record_that_cannot_be_read_is_named_in_one_line(self):
         with open(os.path.join(DATA, "met.json"), encoding="utf-8") as f:
             met = f.read()
-        data = json.loads(met)
-        data["times"][LARGE]["release/job-8-1-8"] = data["times"][LARGE]["release/do-nothing"]
-        no_work = json.dumps(data)
+
+        def edited(change):
+            data = json.loads(met)
+            change(data)
+            return json.dumps(data)
+
+        def no_work(data):
+            data["times"][LARGE]["release/job-8-1-8"] = data["times"][LARGE]["release/do-nothing"]
+
+        def without_mixes(job):
+            def change(data):
+                data["mixes"] = [m for m in data["mixes"] if (m["steppers"] > 0) != job]
+            return change
+
+        def first_timing_of_a(value):
+            def change(data):
+                data["times"][LARGE]["release/a"][0] = value
+            return change
+
         with tempfile.TemporaryDirectory() as tmp:
             # (what the file holds, None for no file; what the line says)
             for text, says in ((None, "No such file or directory"),
@@ -223,7 +254,23 @@ class Unreadable(unittest.TestCase):
                                 "no timings of release/do-nothing"),
                                (met.replace('"AVX-512"', '"AVX-1024"'),
                                 "no instruction set 'AVX-1024'"),
-                               (no_work, "release/job-8-1-8 no slower than doing nothing")):
+                               (edited(lambda d: d["machine"].update(cores=True)),
+                                "field machine.cores is not a whole number"),
+                               (edited(lambda d: d["builds"][1].pop("label")),
+                                "no field builds.1.label"),
+                               (edited(lambda d: d["builds"].append(d["builds"][0])),
+                                "3 builds, not 2"),
+                               (edited(without_mixes(job=False)),
+                                "a's job and the bare multiplier need one each"),
+                               (edited(without_mixes(job=True)),
+                                "a's job and the bare multiplier need one each"),
+                               (edited(first_timing_of_a(0)),
+                                f"times.{LARGE}: no timings of release/a, or not all positive"),
+                               (edited(first_timing_of_a("fast")),
+                                f"times.{LARGE}: no timings of release/a, or not all positive"),
+                               (edited(lambda d: d["sizes"].pop("portable/a")),
+                                "sizes: no size of portable/a"),
+                               (edited(no_work), "release/job-8-1-8 no slower than doing nothing")):
                 with self.subTest(says):
                     path = os.path.join(tmp, "record.json")
                     if text is None:

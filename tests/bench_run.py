@@ -2,8 +2,10 @@
 """bench/run's measuring as wired to its tools, with the stand-ins in
 tests/bench-stand-ins for cmake and hyperfine on PATH: which trees it
 builds, what it times, that the record it saves holds every timing that
-hyperfine gave and the machine's load, and that --from prints that record
-as the run did, with the same status, where neither tool is found."""
+hyperfine gave and the machine's load, steal time counted as other work,
+and that --from prints that record as the run did, with the same status,
+where neither tool is found; and that a bad option or a --save FILE that
+cannot be written is refused before anything is built or timed."""
 
 import contextlib
 import importlib.machinery
@@ -163,6 +165,63 @@ class BenchRun(unittest.TestCase):
                  "AVX-512")):
             with self.subTest(level):
                 self.assertEqual(measure.widest(text), expected)
+
+    def test_a_bad_option_is_refused_before_anything_is_built(self):
+        for args, says in ((["--rounds", "0"], "0 rounds: at least 1 is needed"),
+                           (["--rounds", "-1"], "-1 rounds: at least 1 is needed"),
+                           (["--rounds", "x"], "invalid positive value: 'x'"),
+                           (["--from", self.saved, "--save", self.saved],
+                            "--from takes no --save or --build-only"),
+                           (["--from", self.saved, "--build-only"],
+                            "--from takes no --save or --build-only"),
+                           (["--march"], "expected one argument")):
+            with self.subTest(args=args):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
+                status, out, err = self.bench(args=args)
+                self.assertEqual((status, out), (2, ""))
+                self.assertIn("bench/run: error: ", err)
+                self.assertIn(says, err)
+                self.assertFalse(os.path.exists(self.log), "built or timed")
+
+    def test_a_save_file_that_cannot_be_written_is_refused_before_anything_is_built(self):
+        read_only = os.path.join(self.tmp.name, "read-only")
+        os.mkdir(read_only, 0o555)
+        if os.access(read_only, os.W_OK):
+            # root writes in any directory; in sysfs no file can be made.
+            read_only = "/sys"
+        for path, says in ((self.tmp.name, "Is a directory"),
+                           (os.path.join(self.tmp.name, "missing", "run.json"),
+                            "No such file or directory"),
+                           (os.path.join(read_only, "run.json"), "Permission denied")):
+            with self.subTest(path):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
+                status, out, _ = self.bench(args=("--save", path))
+                self.assertEqual((status, out), (f"bench/run: {path}: cannot be written: {says}", ""))
+                self.assertFalse(os.path.exists(self.log), "built or timed")
+                self.assertFalse(os.path.exists(path) and not os.path.isdir(path))
+
+    def test_steal_time_counts_as_other_work(self):
+        tick = os.sysconf("SC_CLK_TCK")
+        # /proc/stat's first line: user, nice, system, idle, iowait, irq,
+        # softirq, steal, guest, guest_nice, in ticks, summed over the
+        # processors. Between the two, 10 s apart, this process used 2 s
+        # of user time, and the two processors were idle for 12 s, waited
+        # for input and output for 1 s and were stolen for 5 s.
+        stat = os.path.join(self.tmp.name, "stat")
+        times = [(100.0, (1, 1, 1, 1)), (110.0, (3, 1, 1, 1))]
+        cpus = [[0] * 10, [2, 0, 0, 12, 1, 0, 0, 5, 0, 0]]
+        snapshots = []
+        for (wall, own), cpu in zip(times, cpus):
+            with open(stat, "w", encoding="ascii") as f:
+                f.write("cpu  " + " ".join(str(t * tick) for t in cpu) + "\ncpu0 0\n")
+            with mock.patch.object(measure, "STAT", stat), \
+                    mock.patch.object(measure.time, "monotonic", lambda w=wall: w), \
+                    mock.patch.object(measure.os, "times", lambda o=own: os.times_result(
+                        (*o, 0.0))):
+                snapshots.append(measure.snapshot())
+        self.assertAlmostEqual(measure.others(*snapshots), 0.5)
 
     def test_a_failing_tool_ends_the_run_with_status_1_and_saves_nothing(self):
         with mock.patch.dict(os.environ, {"FAKE_FAIL": "1"}):
