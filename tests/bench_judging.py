@@ -47,9 +47,9 @@ class StoredRecords(unittest.TestCase):
         ("work-skipped", ["release: work skipped"], 1),
         # release over its limit as in over-limit, but the machine was busy.
         ("busy", [], 3),
-        # release at 1.104 of its limit: printed 1.10, and met.
+        # release at 1.084 of its limit: printed 1.08, and met.
         ("edge", [], 0),
-        # release's fastest run 1.12 of its limit's, but the two programs'
+        # release's fastest run 1.10 of its limit's, but the two programs'
         # timings overlap: not judged.
         ("within-spread", [], 3),
     ]
@@ -66,7 +66,7 @@ class StoredRecords(unittest.TestCase):
 
     def test_a_ratio_is_judged_as_printed(self):
         out = report(stored("edge"), judge(stored("edge")))
-        self.assertIn("| release against its limit | 1.10 | at most 1.10 | met |", out)
+        self.assertIn("| release against its limit | 1.08 | at most 1.08 | met |", out)
         raw = stored("edge").work(LARGE, "release/a") / stored("edge").work(LARGE,
                                                                             "release/job-6-6-4")
         self.assertGreater(raw, LEVEL["AVX-512"].goal)
@@ -77,13 +77,13 @@ class StoredRecords(unittest.TestCase):
 
     def test_a_miss_within_the_timings_spread_is_not_judged(self):
         out = report(stored("within-spread"), judge(stored("within-spread")))
-        self.assertIn("| release against its limit | 1.12 | at most 1.10 |"
+        self.assertIn("| release against its limit | 1.10 | at most 1.08 |"
                       " not judged: within the timings' spread |", out)
         self.assertNotIn("Not met", out)
 
     def test_busy_withholds_only_what_load_can_fake(self):
         out = report(stored("busy"), judge(stored("busy")))
-        self.assertIn("| release against its limit | 1.15 | at most 1.10 |"
+        self.assertIn("| release against its limit | 1.15 | at most 1.08 |"
                       " not judged: the machine was busy |", out)
         self.assertIn("| release growth | 2.00 | at least 1.60 | met |", out)
         self.assertNotIn("Not met", out)
@@ -149,7 +149,7 @@ def cases():
          {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, False,
          ["release growth"]),
         ("portable growth missed", "AVX-512",
-         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), 82.2)}, False,
+         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), 75.1)}, False,
          ["portable growth"]),
         # A build that stops once the product is 0 works for almost nothing
         # at either n: its growth is noise, here even met, but its work is
@@ -191,7 +191,7 @@ class Verdicts(unittest.TestCase):
         self.assertEqual({k: m.target for k, m in judgement.bare.items()},
                          {"release": "multiplier-8-11", "portable": "multiplier-8-11"})
         against = next(v for v in judgement.verdicts if v.what == "portable against its limit")
-        self.assertEqual(against.ratio, round(82.2 / 70.0, 2))
+        self.assertEqual(against.ratio, round(75.1 / 70.0, 2))
 
 
 class Spread(unittest.TestCase):
