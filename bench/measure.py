@@ -26,7 +26,12 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SPACES_BYTES = 50 * 10**6  # of white space before START, for the reader
 WARMUP = 1  # untimed runs of each program, before a batch's first pass
 RUNS = 5  # passes over each batch in a round
-WORK_RUNS = 20  # the same for the work and the start-up (record.batches)
+WORK_RUNS = 20  # the same where the work is measured
+# The same at START: a's whole run there is within some tenths of doing
+# nothing's, and the spread of its timings as wide, so a start-up 1.2 times
+# doing nothing's is shown beyond the spread only with many timings, each a
+# fraction of a second.
+START_RUNS = 60
 # Runs shorter than a few milliseconds are timed as a loop of LOOPS[n] runs
 # started from one sh, divided by LOOPS[n], so that hyperfine's own cost of
 # starting a command weighs little.
@@ -198,7 +203,10 @@ def time_all(every, exe, rounds):
                 say(f"round {i + 1} of {rounds}: {batch.what}, {len(batch.commands)} programs"
                     f" ({clock(so_far)} so far{left})")
                 start = time.monotonic()
-                for k in range(WORK_RUNS if batch.often else RUNS):
+                passes = WORK_RUNS if batch.work else RUNS
+                if batch.commands[0][0] == START:
+                    passes = START_RUNS
+                for k in range(passes):
                     timed = time_pass(tmp, batch.commands, exe, WARMUP if k == 0 else 0)
                     for (case, p), seconds in timed.items():
                         times.setdefault(case, {}).setdefault(p, []).append(seconds)

@@ -64,7 +64,6 @@ class Batch(NamedTuple):
     """What one hyperfine run in each round times."""
     what: str  # as the progress line names it
     work: bool  # where the work is measured, each run less doing nothing's
-    often: bool  # timed work_runs times a round, not runs
     commands: list  # [(case, program)]
 
 
@@ -105,24 +104,18 @@ def batches(builds, mixes):
     tuned = builds[0]
     nothing, reference = tuned.program(DO_NOTHING), tuned.program(REFERENCE)
     both = [b.a for b in builds]
-    # Start-up is timed as often as the work: a's whole run at START is
-    # within some tenths of doing nothing's, and its spread as wide, so a
-    # start-up 1.2 times doing nothing's is shown beyond the spread only
-    # with some tens of timings of each.
-    every = [Batch(f"n = {START}", False, True, [(START, p) for p in (nothing, *both)])]
-    every += [Batch(f"n = {n}", False, False, [(n, p) for p in (reference, *both)])
-              for n in SHORT]
-    every.append(Batch("the reference's whole runs", False, False,
+    every = [Batch(f"n = {START}", False, [(START, p) for p in (nothing, *both)])]
+    every += [Batch(f"n = {n}", False, [(n, p) for p in (reference, *both)]) for n in SHORT]
+    every.append(Batch("the reference's whole runs", False,
                        [(HALF, reference), (LARGE, reference),
                         (LARGE, tuned.program(REFERENCE_TUNED))]))
     # The work: a at both n between two times of doing nothing, then every
     # mix.
-    every.append(Batch("the work", True, True,
+    every.append(Batch("the work", True,
                        [(HALF, nothing), *((n, p) for p in both for n in (HALF, LARGE)),
                         (LARGE, nothing),
                         *((LARGE, b.program(m.target)) for b in builds for m in mixes)]))
-    every.append(Batch("the white space", False, False,
-                       [(SPACES, p) for p in (reference, *both)]))
+    every.append(Batch("the white space", False, [(SPACES, p) for p in (reference, *both)]))
     return every
 
 

@@ -143,12 +143,11 @@ def how(r):
                      for count in sorted(set(loops.values()), reverse=True))
     rounds = f"{r.rounds} round{'s' * (r.rounds > 1)}"
     warmup = {1: "one"}.get(r.timing["warmup"], r.timing["warmup"])
-    often = "the work"
-    if len(r.times[START][r.tuned.program(DO_NOTHING)]) == r.timing["work_runs"] * r.rounds:
-        often += f" and n = {START}"
+    start = len(r.times[START][r.tuned.program(DO_NOTHING)]) // r.rounds
     return ["", f"Each figure is a program's fastest run over {rounds}; a round times every"
             f" program in turn, {r.timing['runs']} times after {warmup} warm-up"
-            f" run{'s' * (r.timing['warmup'] != 1)} ({r.timing['work_runs']} for {often}),"
+            f" run{'s' * (r.timing['warmup'] != 1)} ({r.timing['work_runs']} where the work is"
+            f" measured, {start} at n = {START}),"
             " each started from sh. Where one run is short, one time is a loop of runs"
             f" from one sh, divided by their number: {said}."]
 

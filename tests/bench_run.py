@@ -71,7 +71,8 @@ class BenchRun(unittest.TestCase):
                         mock.patch.object(measure, "ROOT", tmp),
                         mock.patch.object(measure, "SPACES_BYTES", 600),
                         mock.patch.object(measure, "RUNS", 2),
-                        mock.patch.object(measure, "WORK_RUNS", 3)):
+                        mock.patch.object(measure, "WORK_RUNS", 3),
+                        mock.patch.object(measure, "START_RUNS", 4)):
             patcher.start()
             self.addCleanup(patcher.stop)
         self.run_module = load_run()
@@ -120,10 +121,10 @@ class BenchRun(unittest.TestCase):
             self.assertIn(f"vendor_id\t: {run.machine['vendor']}\n", f.read())
         every = {c for b in record.batches(run.builds, run.mixes) for c in b.commands}
         self.assertEqual({(case, p) for case, row in run.times.items() for p in row}, every)
-        # One timing a pass, each of one run, whatever the loop, n = 8 timed as
-        # often as the work and 10000 less often: a's alternate between its
-        # model's time and half as much again.
-        for case, runs in (("8", 2 * 3), ("10000", 2 * 2), (HALF, 2 * 3)):
+        # One timing a pass, each of one run, whatever the loop, as many passes
+        # as each batch takes: a's alternate between its model's time and half
+        # as much again.
+        for case, runs in (("8", 2 * 4), ("10000", 2 * 2), (HALF, 2 * 3)):
             self.assertEqual(len(run.times[case]["release/a"]), runs)
         a = run.times[LARGE]["release/a"]
         self.assertEqual(len(set(a)), 2)
