@@ -272,6 +272,28 @@ int answer_reads(pid_t pid, Fd const& listener, int interrupted)
     }
 }
 
+// execve's arguments: the path, then `args`, then a null pointer.
+std::vector<char*> argv_of(std::string& path, std::vector<std::string>& args)
+{
+    std::vector<char*> argv { path.data() };
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// Between fork and exec: SIGPIPE and SIGXFSZ ignored or at their default,
+// and the file-size limit, as set up.
+bool set_signals_and_limits(Setup const& setup)
+{
+    rlim_t const bytes = setup.file_size_limit.value_or(RLIM_INFINITY);
+    rlimit const file_size { bytes, bytes };
+    return (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR)
+        && std::signal(SIGXFSZ, setup.sigxfsz_ignored ? SIG_IGN : SIG_DFL) != SIG_ERR
+        && (!setup.file_size_limit || ::setrlimit(RLIMIT_FSIZE, &file_size) == 0);
+}
+
 // Runs the program as set up; `while_running`, where given, is called
 // once it has started.
 Result run(Setup const& setup, std::function<void()> const& while_running = {})
@@ -283,13 +305,7 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
         err.fd() };
     std::string path = setup.path;
     std::vector<std::string> args = setup.args;
-    std::vector<char*> argv { path.data() };
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    rlim_t const file_bytes = setup.file_size_limit.value_or(RLIM_INFINITY);
-    rlimit const file_size { file_bytes, file_bytes };
+    std::vector<char*> const argv = argv_of(path, args);
     Filter filter {};
     if (setup.close_stdout_fails) {
         filter = filter_for(SYS_close, STDOUT_FILENO, SECCOMP_RET_ERRNO | EIO);
@@ -320,9 +336,7 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
             int const fd = fds.at(static_cast<std::size_t>(i));
             ready = ready && (fd < 0 ? ::close(i) == 0 : ::dup2(fd, i) == i);
         }
-        ready = ready && (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR);
-        ready = ready && std::signal(SIGXFSZ, setup.sigxfsz_ignored ? SIG_IGN : SIG_DFL) != SIG_ERR;
-        ready = ready && (!setup.file_size_limit || ::setrlimit(RLIMIT_FSIZE, &file_size) == 0);
+        ready = ready && set_signals_and_limits(setup);
         ready = ready && (!filtered || enter_filter(program, listener_to));
         if (ready) {
             ::execve(path.c_str(), argv.data(), environ);
