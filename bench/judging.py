@@ -27,17 +27,17 @@ class Level(NamedTuple):
 
 # The goal for each instruction set, set for Intel's processors and AMD's
 # alike: a goal missed on one is reported, not widened. a's shape at each
-# is the one nearest the fastest on the slower of the two families' sweeps
+# is the one nearest the fastest on its slowest sweep, of both families'
 # (bench/measurements/sweeps.md).
 LEVELS = [
     Level("AVX-512", 1.08,
           "no shape is within 5% of the fastest on every sweep: on Skylake-SP's, where ports 0"
-          " and 5 bound every shape, the cells differ by their code's layout up to 8%; a's"
+          " and 5 bound every shape, the cells differ by their code's layout up to 12%; a's"
           " shape is within 2% on AMD's and Sapphire Rapids', 8% on Skylake-SP's"),
-    Level("AVX2", 1.10,
+    Level("AVX2", 1.09,
           "no shape is within 5% of the fastest on both families' sweeps: Intel's multiplier"
-          " needs 10 vectors in flight, AMD's runs 10 of them 1.13 times as long as its"
-          " fastest; a's shape is within 9% on both"),
+          " needs 10 vectors in flight, which AMD's ran 1.03 to 1.30 times as long as its"
+          " fastest, by scalar count; a's shape is within 9% on both"),
     Level("SSE4.1", 1.05,
           "a's shape is within 2% of the fastest on Intel's sweep; AMD multiplies xmm as it"
           " does ymm, and the shape is within 3% on its AVX2 sweep"),
@@ -60,7 +60,9 @@ SKIPPED = 0.75
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
 # a's whole run at START over doing nothing's, at most: a's own start-up is
-# a read, a seek, a write and a close, and no vector instruction that could
+# a read, a seek, printf setting up standard output, a write and a close
+# (bench/measurements/intel-skylake-sp-start-up.txt), and no vector
+# instruction that could
 # slow the processor's clock; a build of a linked dynamically misses it.
 GOAL_START = 1.10
 # a's whole run on SPACES over the reference's, which reads with scanf, at
