@@ -17,31 +17,31 @@
 // registers for more vectors.
 //
 // Each instruction set takes the shape whose ratio to the fastest shape of
-// a sweep is least on its slowest sweep, of Intel's processors and AMD's:
-// bench/measurements/sweeps.md gives the ratios and the sweeps.
+// a sweep is least on its slowest sweep, of Intel's processors and AMD's;
+// bench/measurements/sweeps.md gives each shape's ratios and its sweeps.
 #if defined(__SSE4_1__)
 // pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
 #if defined(__AVX512F__)
-// Within 2% of the fastest on AMD's sweep and Intel's Sapphire Rapids',
-// 8% on Intel's Skylake-SP's, where no shape is within 5% on every sweep.
+// 8 vectors with factors of their own fit the 32 registers; 6 scalar
+// lanes, where AMD's sweep slows from 7 on and Intel's, whose port 1 is
+// free of 512-bit work, gains from more (sweeps of both families).
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 8;
 [[maybe_unused]] constexpr bool shipped_own_factors = true;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 64; // zmm
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 6;
 #elif defined(__AVX2__)
-// No shape is within 5% of the fastest on both families: Intel's vpmulld
-// waits 10 cycles at one a cycle, so it needs 10 vectors in flight, which
-// fit the 16 registers only with one stepped vector of factors, and AMD's
-// ran such shapes slower than 7 vectors with factors of their own. This
-// one is within 9% on both, and within 3% on AMD's.
+// Intel's vpmulld waits 10 cycles at one a cycle, so it needs 10 vectors
+// in flight, which fit the 16 registers only with one stepped vector of
+// factors; 2 scalar lanes, the count at which AMD runs such a shape
+// nearest its fastest, where each takes a turn of Intel's port 1 from
+// vpmulld (sweeps of both families).
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
 [[maybe_unused]] constexpr bool shipped_own_factors = false;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 32; // ymm
 [[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 2;
 #else
-// The shape of AVX2, for the same reason: within 2% of the fastest on
-// Intel's sweep; AMD's multiplies xmm as it does ymm, so its AVX2 sweep
-// stands for the one it lacks.
+// AVX2's shape, for its reasons: both families multiply xmm as they do ymm
+// (Intel's sweep; AMD's AVX2 sweep standing for the one it lacks).
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
 [[maybe_unused]] constexpr bool shipped_own_factors = false;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
@@ -49,7 +49,10 @@
 #endif
 #else
 // SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq): two
-// lanes to an xmm. Within 3% of the fastest on both families.
+// lanes to an xmm. 7 vectors with factors of their own take 15 of the 16
+// registers; 7 scalar lanes, which AMD's scalar multipliers take beside
+// the vector unit and Intel's port 1 between pmuludq's turns (sweeps of
+// both families).
 [[maybe_unused]] constexpr std::uint32_t shipped_vectors = 7;
 [[maybe_unused]] constexpr bool shipped_own_factors = true;
 [[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16;
