@@ -147,7 +147,9 @@ def beyond_spread(x, y, above):
     for _ in range(PERMUTATIONS):
         shuffle(pooled)
         as_far += sign * (quartile(pooled[:len(x)]) - quartile(pooled[len(x):])) >= observed
-    return (as_far + 1) / (PERMUTATIONS + 1) < SIGNIFICANCE
+        if (as_far + 1) / (PERMUTATIONS + 1) >= SIGNIFICANCE:
+            return False  # as_far only grows, so p cannot fall below it again
+    return True
 
 
 def verdict(what, x, y, bound, at_most, load_can_fake):
