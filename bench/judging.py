@@ -148,7 +148,7 @@ def beyond_spread(x, y, above):
         shuffle(pooled)
         as_far += sign * (quartile(pooled[:len(x)]) - quartile(pooled[len(x):])) >= observed
         if (as_far + 1) / (PERMUTATIONS + 1) >= SIGNIFICANCE:
-            return False  # as_far only grows, so p cannot fall below it again
+            return False  # as_far only grows: p stays at SIGNIFICANCE or above
     return True
 
 
