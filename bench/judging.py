@@ -4,7 +4,9 @@
 Each figure is a program's fastest run: a program with fixed work is only
 ever slowed by whatever else the machine does, so its fastest run is the one
 that repeats (bench/README.md, "The estimate"). Work is a program's fastest
-run less that of doing nothing, timed in the same case. A ratio is judged as
+run less that of doing nothing, timed in the same case. Start-up is judged
+by the median of each pass's ratio, where the fastest runs do not repeat.
+A ratio is judged as
 it is printed, to two decimals, so a row never shows a ratio equal to its
 bound and the verdict that it is over it.
 
@@ -12,6 +14,7 @@ A ratio that misses its bound is a goal not met only where the timings show
 it beyond their own spread; where they cannot tell, the verdict is withheld,
 as on a busy machine."""
 
+import math
 import random
 import statistics
 from typing import NamedTuple
@@ -59,11 +62,11 @@ SKIPPED = 0.75
 # a's work at LARGE over its work at HALF: 2 less noise. A build that stops
 # once the product is 0, or reads LARGE as HALF, gives about 1.
 GOAL_GROWTH = 1.60
-# a's whole run at START over doing nothing's, at most: a's own start-up is
-# a read, a seek, printf setting up standard output, a write and a close
-# (bench/measurements/intel-skylake-sp-start-up.txt), and no vector
-# instruction that could
-# slow the processor's clock; a build of a linked dynamically misses it.
+# a's whole run at START over doing nothing's in the same pass, at most:
+# a's own start-up is a read, a seek, printf setting up standard output, a
+# write and a close (bench/measurements/intel-skylake-sp-start-up.txt), and
+# no vector instruction that could slow the processor's clock; a build of a
+# linked dynamically misses it.
 GOAL_START = 1.10
 # a's whole run on SPACES over the reference's, which reads with scanf, at
 # most: a takes each byte without a call or a lock, and reads 64 KiB at a
@@ -164,6 +167,25 @@ def verdict(what, x, y, bound, at_most, load_can_fake):
                                           [bound * (t - y_less) for t in ys], at_most))
 
 
+def paired_verdict(what, xs, ys, bound):
+    """The verdict that x's timings are at most bound times y's, each pair
+    timed in the same pass: the median of the pairs' ratios. Where the
+    machine's speed wanders from pass to pass, a run of a millisecond or
+    less takes its fastest time in whichever pass was luckiest for it, and
+    a ratio of fastest runs follows the luck (bench/README.md, "The
+    estimate"); two runs in one pass share it. A median past the bound is
+    shown beyond the spread where a one-sided sign test finds more ratios
+    past it than chance would put there."""
+    ratios = [x / y for x, y in zip(xs, ys, strict=True)]
+    v = Verdict(what, as_printed(statistics.median(ratios)), bound, True, True)
+    if v.met:
+        return v
+    past = sum(r > bound for r in ratios)
+    counted = past + sum(r < bound for r in ratios)
+    p = sum(math.comb(counted, k) for k in range(past, counted + 1)) / 2**counted
+    return v._replace(shown=p < SIGNIFICANCE)
+
+
 def judge(record):
     """Every verdict on the record's builds, each against the fastest of its
     own mixes that do a's job."""
@@ -193,8 +215,8 @@ def judge(record):
             verdict(f"{b.label} growth", a, work(HALF, b.a), GOAL_GROWTH, False, False),
         ]
     for b in record.builds:
-        verdicts.append(verdict(f"{b.label} start-up", whole(START, b.a), whole(START, nothing),
-                                GOAL_START, True, True))
+        verdicts.append(paired_verdict(f"{b.label} start-up", record.times[START][b.a],
+                                       record.times[START][nothing], GOAL_START))
     for b in record.builds:
         verdicts.append(verdict(f"{b.label} reading", whole(SPACES, b.a),
                                 whole(SPACES, reference), GOAL_READER, True, True))

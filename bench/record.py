@@ -212,6 +212,12 @@ def from_json(data):
             runs = field(data, f"times.{case}", dict).get(program)
             if not runs or not all(isinstance(t, number) and t > 0 for t in runs):
                 raise RecordError(f"times.{case}: no timings of {program}, or not all positive")
+    # A pass times each program of a batch once: start-up is judged pass by
+    # pass.
+    for batch in every:
+        counts = {len(data["times"][case][program]) for case, program in batch.commands}
+        if len(counts) > 1:
+            raise RecordError(f"times: {batch.what}, not as many timings of each program")
     # Work is a run less doing nothing's, and a ratio's denominator.
     nothing = builds[0].program(DO_NOTHING)
     for batch in (b for b in every if b.work):

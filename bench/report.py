@@ -4,7 +4,7 @@ bench/README.md explains. It reads nothing but the two."""
 
 import math
 
-from judging import BUSY, LEVELS, as_printed
+from judging import BUSY, LEVELS
 from record import DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START
 
 
@@ -114,12 +114,14 @@ def whole_runs(r, judgement):
     return lines
 
 
-def start_up(r):
+def start_up(r, judgement):
     nothing = r.tuned.program(DO_NOTHING)
-    lines = ["", f"n = {START}, a whole short run against a static program that does nothing:",
+    ratios = {v.what: v.ratio for v in judgement.verdicts}
+    lines = ["", f"n = {START}, a whole short run against a static program that does nothing"
+             " in the same passes; this / do-nothing is the median of the passes' ratios:",
              "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|"]
     for p, label in ((nothing, DO_NOTHING), *((b.a, b.label) for b in r.builds)):
-        ratio = as_printed(r.fastest(START, p) / r.fastest(START, nothing))
+        ratio = ratios.get(f"{label} start-up", 1.0)
         remark = " (below doing nothing: noise)" if ratio < 1 else ""
         lines.append(f"| {label} | {ms(r.fastest(START, p))} | {ratio:.2f}{remark} |"
                      f" {r.sizes[p] / 1e6:.2f} MB |")
@@ -155,5 +157,5 @@ def how(r):
 def report(r, judgement):
     """The whole text, one line to each item, ending in a newline."""
     lines = [*answer(r, judgement), *limit(r, judgement), *whole_runs(r, judgement),
-             *start_up(r), *reading(r), *how(r)]
+             *start_up(r, judgement), *reading(r), *how(r)]
     return "\n".join(lines) + "\n"

@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
 """bench/run's judging and reporting on stored records (tests/data/bench):
 each goal is seen met and missed, at its edge as printed, work skipped is
-seen, the limit is the fastest mix of a's job even where the bare multiplier
-is faster, on a busy machine the verdicts that load can fake are withheld
-while the others stand, the text printed from a record is the one kept
-beside it, a verdict at the edge of the timings' spread is given alike
-however often it is given, every record kept in bench/measurements is read,
-and --from turns away a record it cannot read in one line, for each thing
-that it checks."""
+seen, start-up is judged pass by pass, the limit is the fastest mix of a's
+job even where the bare multiplier is faster, on a busy machine the
+verdicts that load can fake are withheld while the others stand, the
+text printed from a record is the one kept beside it, a verdict at the
+edge of the timings' spread is given alike however often it is given,
+every record kept in bench/measurements is read, and --from turns away a
+record it cannot read in one line, for each thing that it checks."""
 
 import json
 import os
@@ -194,6 +194,56 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(against.ratio, round(75.1 / 70.0, 2))
 
 
+class StartUp(unittest.TestCase):
+    # The machine's speed in each of 40 passes, wandering as a virtual
+    # machine's does; both runs of a pass share it.
+    SPEED = [1.0, 1.3, 1.1, 1.5, 1.2, 1.0, 1.4, 1.1] * 5
+    NOTHING = [0.6e-3 * s for s in SPEED]
+
+    @staticmethod
+    def judged(a, nothing):
+        """The met record's release start-up, with these timings of a and of
+        doing nothing, one from each pass: (met, shown)."""
+        r = stored("met")
+        times = {case: dict(row) for case, row in r.times.items()}
+        times[START] = {"release/a": a, "release/do-nothing": nothing,
+                        "portable/a": [1.02 * t for t in nothing]}
+        v = next(v for v in judge(r._replace(times=times)).verdicts
+                 if v.what == "release start-up")
+        return v.met, v.shown
+
+    def some_at(self, count, ratio, otherwise):
+        """a at ratio of doing nothing in the first count passes, else at
+        otherwise."""
+        return [(ratio if i < count else otherwise) * t for i, t in enumerate(self.NOTHING)]
+
+    def test_each_pass_is_one_ratio(self):
+        lucky_nothing = [0.85 * 0.6e-3, *self.NOTHING[1:]]  # its fast moment missed a
+        lucky_a = [1.15 * t for t in self.NOTHING]
+        lucky_a[3] = 1.05 * 0.6e-3  # a fast moment in a's run alone, at speed 1.5
+        # (what, a's timings, doing nothing's, the fastest runs' ratio, (met, shown))
+        table = [
+            ("1.05 in every pass", [1.05 * t for t in self.NOTHING], self.NOTHING, 1.05,
+             (True, True)),
+            ("1.104 in every pass, as printed 1.10", [1.104 * t for t in self.NOTHING],
+             self.NOTHING, 1.104, (True, True)),
+            ("1.05 in every pass, doing nothing lucky once", [1.05 * t for t in self.NOTHING],
+             lucky_nothing, 1.24, (True, True)),
+            ("1.15 in every pass but one, a lucky there", lucky_a, self.NOTHING, 1.05,
+             (False, True)),
+            # The sign test's edge: 26 passes of 40 or more past the bound
+            # leave chance below 0.05 (0.040), 25 do not (0.077).
+            ("1.13 in 26 passes, 1.08 in 14", self.some_at(26, 1.13, 1.08), self.NOTHING, 1.08,
+             (False, True)),
+            ("1.13 in 25 passes, 1.08 in 15", self.some_at(25, 1.13, 1.08), self.NOTHING, 1.08,
+             (False, False)),
+        ]
+        for what, a, nothing, fastest, judged in table:
+            with self.subTest(what):
+                self.assertAlmostEqual(min(a) / min(nothing), fastest, places=2)
+                self.assertEqual(self.judged(a, nothing), judged)
+
+
 class Spread(unittest.TestCase):
     def test_a_verdict_at_the_edge_of_the_spread_is_given_alike_every_time(self):
         # within-spread's release made 1.227 times as slow: the permutation
@@ -270,7 +320,9 @@ class Unreadable(unittest.TestCase):
                                 f"times.{LARGE}: no timings of release/a, or not all positive"),
                                (edited(lambda d: d["sizes"].pop("portable/a")),
                                 "sizes: no size of portable/a"),
-                               (edited(no_work), "release/job-8-1-8 no slower than doing nothing")):
+                               (edited(no_work), "release/job-8-1-8 no slower than doing nothing"),
+                               (edited(lambda d: d["times"][START]["portable/a"].pop()),
+                                f"times: n = {START}, not as many timings of each program")):
                 with self.subTest(says):
                     path = os.path.join(tmp, "record.json")
                     if text is None:
