@@ -6,9 +6,8 @@ ever slowed by whatever else the machine does, so its fastest run is the one
 that repeats (bench/README.md, "The estimate"). Work is a program's fastest
 run less that of doing nothing, timed in the same case. Start-up is judged
 by the median of each pass's ratio, where the fastest runs do not repeat.
-A ratio is judged as
-it is printed, to two decimals, so a row never shows a ratio equal to its
-bound and the verdict that it is over it.
+A ratio is judged as it is printed, to two decimals, so a row never shows
+a ratio equal to its bound and the verdict that it is over it.
 
 A ratio that misses its bound is a goal not met only where the timings show
 it beyond their own spread; where they cannot tell, the verdict is withheld,
