@@ -175,7 +175,7 @@ def paired_verdict(what, xs, ys, bound):
     estimate"); two runs in one pass share it. A median past the bound is
     shown beyond the spread where a one-sided sign test finds more ratios
     past it than chance would put there."""
-    ratios = [x / y for x, y in zip(xs, ys, strict=True)]
+    ratios = [x / y for x, y in zip(xs, ys)]  # as many of each: record.py checks
     v = Verdict(what, as_printed(statistics.median(ratios)), bound, True, True)
     if v.met:
         return v

@@ -120,8 +120,8 @@ def start_up(r, judgement):
     lines = ["", f"n = {START}, a whole short run against a static program that does nothing"
              " in the same passes; this / do-nothing is the median of the passes' ratios:",
              "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|"]
-    for p, label in ((nothing, DO_NOTHING), *((b.a, b.label) for b in r.builds)):
-        ratio = ratios.get(f"{label} start-up", 1.0)
+    for p, label, ratio in ((nothing, DO_NOTHING, 1.0),
+                            *((b.a, b.label, ratios[f"{b.label} start-up"]) for b in r.builds)):
         remark = " (below doing nothing: noise)" if ratio < 1 else ""
         lines.append(f"| {label} | {ms(r.fastest(START, p))} | {ratio:.2f}{remark} |"
                      f" {r.sizes[p] / 1e6:.2f} MB |")
