@@ -1,63 +1,79 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cpuid.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <emmintrin.h>
+#include <sys/platform/x86.h>
 #include <unistd.h>
 
 // The factors are dealt out to lanes (see main): `vectors` vectors of
 // 32-bit lanes, each lane a running product of its own, and beside them
-// `scalar_lanes` plain 32-bit lanes for the scalar multiplier. An addition
-// steps the factors each round: with `own_factors` each vector steps a
+// `scalar_lanes` plain 32-bit lanes for the scalar multiplier, each
+// stepping a factor of its own. With `own_factors` each vector steps a
 // vector of factors of its own; without, one vector of factors is stepped
-// and each vector's are made from it by adding a constant, which leaves
-// registers for more vectors.
+// after each multiply and taken by the next vector, which leaves registers
+// for more vectors.
 //
-// Each instruction set takes the shape whose ratio to the fastest shape of
-// a sweep is least on its slowest sweep, of Intel's processors and AMD's;
-// bench/measurements/sweeps.md gives each shape's ratios and its sweeps.
-#if defined(__SSE4_1__)
-// pmulld, a multiply of 32-bit lanes, in the widest vectors there are.
-#if defined(__AVX512F__)
-// 8 vectors with factors of their own fit the 32 registers; 6 scalar
-// lanes, where AMD's sweep slows from 7 on and Intel's, whose port 1 is
-// free of 512-bit work, gains from more (sweeps of both families).
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 8;
-[[maybe_unused]] constexpr bool shipped_own_factors = true;
-[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 64; // zmm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 6;
-#elif defined(__AVX2__)
-// Intel's vpmulld waits 10 cycles at one a cycle, so it needs 10 vectors
-// in flight, which fit the 16 registers only with one stepped vector of
-// factors; 2 scalar lanes, the count at which AMD runs such a shape
-// nearest its fastest, where each takes a turn of Intel's port 1 from
-// vpmulld (sweeps of both families).
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
-[[maybe_unused]] constexpr bool shipped_own_factors = false;
-[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 32; // ymm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 2;
+// The instruction sets, as the loop (in main) numbers them.
+constexpr std::uint32_t sse2 = 0; // pmuludq: the low halves of 64-bit slots, two lanes to an xmm
+constexpr std::uint32_t sse4_1 = 1; // pmulld on xmm
+constexpr std::uint32_t avx2 = 2; // vpmulld on ymm
+constexpr std::uint32_t avx512 = 3; // vpmulld on zmm
+
+// Test builds may set counts of their own for every path, so that the
+// lanes run where the answer is not yet 0. No shipped build sets these.
+#if defined(A_TEST_VECTORS)
+#define VECTORS(shipped) A_TEST_VECTORS
 #else
-// AVX2's shape, for its reasons: both families multiply xmm as they do ymm
-// (Intel's sweep; AMD's AVX2 sweep standing for the one it lacks).
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 10;
-[[maybe_unused]] constexpr bool shipped_own_factors = false;
-[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16; // xmm
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 2;
+#define VECTORS(shipped) shipped
 #endif
+#if defined(A_TEST_OWN_FACTORS)
+#define OWN_FACTORS(shipped) A_TEST_OWN_FACTORS
 #else
-// SSE2 alone multiplies only the low halves of 64-bit slots (pmuludq): two
-// lanes to an xmm. 7 vectors with factors of their own take 15 of the 16
-// registers; 7 scalar lanes, which AMD's scalar multipliers take beside
-// the vector unit and Intel's port 1 between pmuludq's turns (sweeps of
-// both families).
-[[maybe_unused]] constexpr std::uint32_t shipped_vectors = 7;
-[[maybe_unused]] constexpr bool shipped_own_factors = true;
-[[maybe_unused]] constexpr std::size_t shipped_vector_bytes = 16;
-[[maybe_unused]] constexpr std::uint32_t shipped_scalar_lanes = 7;
+#define OWN_FACTORS(shipped) shipped
 #endif
+#if defined(A_TEST_SCALAR_LANES)
+#define SCALAR_LANES(shipped) A_TEST_SCALAR_LANES
+#else
+#define SCALAR_LANES(shipped) shipped
+#endif
+
+// Each path's shape: {vectors, own_factors, scalar_lanes, offset}, offset
+// being how many bytes after a 64-byte boundary the loop starts, for path
+// 2 * instruction set + 1 on AMD's processors, + 0 on the others. Each
+// instruction set takes, on each family, the shape that the family's
+// sweeps put nearest the fastest (bench/measurements/sweeps.md); the
+// offset is the one at which the loops of every set ran at their fastest
+// on AMD, where a loop at a 64-byte boundary ran up to 1.4 times as long.
+// Registers bound the shapes: 16 vector registers but with AVX-512, and
+// 6 scalar lanes, each with its factor, beside the round count, the
+// state's address and, in the sanitizers' build, the frame pointer.
+constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
+    // SSE2, Intel: 7 vectors with factors of their own take 15 registers;
+    // the 6 scalar lanes share port 1 with pmuludq.
+    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    // SSE2, AMD: its multipliers run the scalar lanes beside the vectors.
+    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    // SSE4.1, Intel: pmulld waits 10 cycles at one a cycle, so 12 vectors
+    // in flight, with one stepped vector of factors.
+    { VECTORS(12), OWN_FACTORS(0), SCALAR_LANES(2), 16 },
+    // SSE4.1, AMD.
+    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    // AVX2, Intel: vpmulld as pmulld, 10 vectors in flight; each scalar
+    // lane's imul takes a turn of port 1 from it.
+    { VECTORS(10), OWN_FACTORS(0), SCALAR_LANES(0), 16 },
+    // AVX2, AMD.
+    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(5), 16 },
+    // AVX-512, Intel: 8 vectors with factors of their own in the 32
+    // registers, 6 scalar lanes on port 1, free of 512-bit work.
+    { VECTORS(8), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    // AVX-512, AMD: from 6 scalar lanes on its sweep slows.
+    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(5), 16 },
+} };
+
 // Below this many factors the lanes are not started, and the factors are
 // multiplied one after another, in general registers: on Intel's
 // processors with AVX-512 the first 512-bit instruction, or heavy 256-bit
@@ -68,50 +84,20 @@
 // tests read this line (tests/CMakeLists.txt).
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
-// Test builds may set counts of their own, so that the lanes run where the
-// answer is not yet 0: few vectors, each of 16 bytes, started from the
-// first factor, and either way of stepping factors. No shipped build sets
-// these.
-#if defined(A_TEST_VECTORS)
-constexpr std::uint32_t vectors = A_TEST_VECTORS;
-[[maybe_unused]] constexpr std::size_t vector_bytes = 16;
-constexpr std::uint32_t lanes_from = 0;
+// More test-only settings: the lanes started from the first factor; one
+// instruction set and one family taken whatever the processor; and the
+// factors 2k + 1 in place of 2k, whose product is never 0, so that every
+// round of every lane shows in the answer.
+#if defined(A_TEST_LANES_FROM)
+constexpr std::uint32_t lanes_from = A_TEST_LANES_FROM;
 #else
-constexpr std::uint32_t vectors = shipped_vectors;
-[[maybe_unused]] constexpr std::size_t vector_bytes = shipped_vector_bytes;
 constexpr std::uint32_t lanes_from = shipped_lanes_from;
 #endif
-#if defined(A_TEST_OWN_FACTORS)
-constexpr bool own_factors = A_TEST_OWN_FACTORS;
+#if defined(A_TEST_ODD_FACTORS)
+constexpr std::uint32_t odd = 1;
 #else
-constexpr bool own_factors = shipped_own_factors;
+constexpr std::uint32_t odd = 0;
 #endif
-#if defined(A_TEST_SCALAR_LANES)
-constexpr std::uint32_t scalar_lanes = A_TEST_SCALAR_LANES;
-#else
-constexpr std::uint32_t scalar_lanes = shipped_scalar_lanes;
-#endif
-
-#if defined(__SSE4_1__)
-using element = std::uint32_t;
-using vector = element __attribute__((vector_size(vector_bytes)));
-constexpr std::uint32_t lanes_per_vector = vector_bytes / sizeof(std::uint32_t);
-#else
-// Each lane in the low half of a 64-bit slot; the high halves that pmuludq
-// makes are never read.
-using element = long long;
-using vector = __m128i;
-constexpr std::uint32_t lanes_per_vector = 2;
-#endif
-constexpr std::uint32_t vector_lanes = vectors * lanes_per_vector;
-// The vectors of factors that are stepped: vector i multiplies by vector
-// i % steppers of them, plus a constant for i / steppers.
-constexpr std::uint32_t steppers = own_factors ? vectors : 1;
-
-// Each loop over the vectors or the scalar lanes is unrolled whole, so that
-// every product stays in a register of its own.
-#define UNROLL_WHOLE _Pragma("GCC unroll 16")
-static_assert(vectors <= 16 && scalar_lanes <= 16 && lanes_per_vector <= 16, "raise UNROLL_WHOLE");
 
 // The whole program is main, read top to bottom: reading, halving,
 // multiplying, writing. Its branches are those steps', not a tangle.
@@ -207,75 +193,282 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     // Product.WorstCaseCostsFarMoreThanStartUp catches one that skips most
     // of the work, bench/run's "work skipped" and "growth" smaller ones. The
     // tests also read main's instructions (main_of in tests/lib.sh) for
-    // this loop's multiplies, so it stays in main.
-    constexpr std::uint32_t lanes = vector_lanes + scalar_lanes;
-    static_assert(vectors > 0, "at least one vector");
-    static_assert(lanes <= 256, "tests/a_test.cpp sweeps every tail of up to 256 lanes");
-    std::uint32_t const rounds = factor_count >= lanes_from ? factor_count / lanes : 0;
+    // each loop's multiply, so the loops stay in main.
     std::uint32_t p = 1;
-    if (rounds > 0) {
-        // std::array<__m128i> makes gcc warn that it ignores the type's
-        // attributes (-Wignored-attributes).
-        vector products[vectors]; // NOLINT(*-avoid-c-arrays)
-        vector factors[steppers]; // NOLINT(*-avoid-c-arrays)
-        UNROLL_WHOLE
-        for (vector& x : products) {
-            x = vector {} + 1;
-        }
-        UNROLL_WHOLE
-        for (std::uint32_t i = 0; i < steppers; ++i) {
-            UNROLL_WHOLE
-            for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                factors[i][j] = 2 * (static_cast<element>(i * lanes_per_vector + j) + 1);
-            }
-        }
-        vector const step = vector {} + 2 * static_cast<element>(vector_lanes);
-        std::array<std::uint32_t, scalar_lanes> scalar_products {};
-        std::array<std::uint32_t, scalar_lanes> scalar_factors {};
-        UNROLL_WHOLE
-        for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-            scalar_products[s] = 1;
-            scalar_factors[s] = 2 * (rounds * vector_lanes + s + 1);
-        }
-        for (std::uint32_t round = rounds; round > 0; --round) {
-            UNROLL_WHOLE
-            for (std::uint32_t i = 0; i < vectors; ++i) {
-                vector const f = factors[i % steppers]
-                    + 2 * static_cast<element>(steppers * lanes_per_vector * (i / steppers));
-#if defined(__SSE4_1__)
-                products[i] *= f;
+    std::uint32_t k = 1; // the next factor's
+    if (factor_count >= lanes_from) {
+        // The widest multiplier that the processor has and the kernel
+        // saves the registers of, as the C library found them at start-up:
+        // a cpuid of the program's own is, in a virtual machine, a trip to
+        // the hypervisor. The vendor's cpuid is made here alone, where the
+        // lanes start, so that a short run makes none.
+#if defined(A_TEST_SET)
+        std::uint32_t const set = A_TEST_SET;
 #else
-                products[i] = _mm_mul_epu32(products[i], f);
+        std::uint32_t set = sse2;
+        if (CPU_FEATURE_ACTIVE(AVX512F)) {
+            set = avx512;
+        } else if (CPU_FEATURE_ACTIVE(AVX2)) {
+            set = avx2;
+        } else if (CPU_FEATURE_ACTIVE(SSE4_1)) {
+            set = sse4_1;
+        }
 #endif
+#if defined(A_TEST_AMD)
+        bool const amd = A_TEST_AMD;
+#else
+        unsigned int highest = 0;
+        unsigned int ebx = 0;
+        unsigned int ecx = 0;
+        unsigned int edx = 0;
+        bool const amd = __get_cpuid(0, &highest, &ebx, &ecx, &edx) != 0 && ebx == signature_AMD_ebx
+            && ecx == signature_AMD_ecx && edx == signature_AMD_edx;
+#endif
+        std::uint32_t const path = 2 * set + (amd ? 1 : 0);
+        std::uint32_t const vectors = shapes.at(path)[0];
+        bool const own_factors = shapes.at(path)[1] != 0;
+        std::uint32_t const scalar_lanes = shapes.at(path)[2];
+        std::uint32_t const words = set == avx512 ? 16
+            : set == avx2                         ? 8
+                                                  : 4; // of 32 bits, a vector
+        std::uint32_t const lanes_per_vector = set == sse2 ? 2 : words;
+        std::uint32_t const stride = words / lanes_per_vector; // words from one lane to the next
+        std::uint32_t const vector_lanes = vectors * lanes_per_vector;
+        std::uint32_t const rounds = factor_count / (vector_lanes + scalar_lanes);
+
+        // What the loop reads and writes: the path and its rounds, the
+        // step of the vectors' factors, 1 for the products to start from,
+        // the scalar lanes' first factors, where their products end, and
+        // the vectors' first factors, where their products end.
+        constexpr std::size_t path_at = 0;
+        constexpr std::size_t rounds_at = 1;
+        constexpr std::size_t step_at = 2;
+        constexpr std::size_t one_at = 3;
+        constexpr std::size_t scalars_at = 4;
+        constexpr std::size_t vectors_at = 16; // 64 bytes in
+        alignas(64) static std::array<std::uint32_t, vectors_at + 16 * 16> state;
+        if (rounds > 0) {
+            state[path_at] = path;
+            state[rounds_at] = rounds;
+            state[step_at] = 2 * (own_factors ? vector_lanes : lanes_per_vector);
+            state[one_at] = 1;
+            for (std::uint32_t i = 0; i < (own_factors ? vectors : 1); ++i) {
+                for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+                    state.at(vectors_at + i * words + j * stride)
+                        = 2 * (i * lanes_per_vector + j + 1) + odd;
+                }
             }
-            UNROLL_WHOLE
-            for (vector& x : factors) {
-                x += step;
-            }
-            UNROLL_WHOLE
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-                scalar_products[s] *= scalar_factors[s];
-                scalar_factors[s] += 2 * scalar_lanes;
-                // Kept in general registers, each lane and its factor: else
-                // gcc makes the lanes vectors, or makes each factor anew
-                // from one, at a move or two a round.
-                __asm__("" : "+r"(scalar_products[s]), "+r"(scalar_factors[s]));
+                state.at(scalars_at + s) = 2 * (rounds * vector_lanes + s + 1) + odd;
             }
-        }
-        UNROLL_WHOLE
-        for (vector const& x : products) {
-            UNROLL_WHOLE
-            for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                p *= static_cast<std::uint32_t>(x[j]);
+            // The loops, one for each path, written once as the assembler's
+            // macros over the instruction set and the shape, so that the
+            // compiler neither chooses their instructions (it emits none
+            // beyond the build's level) nor places them: each loop starts
+            // at its shape's offset after a 64-byte boundary. Vector
+            // registers: the products from 0, each vector's factors after
+            // them, the step in the last register; or one vector of factors
+            // in the last but one. General registers: the scalar lanes'
+            // products in eax .. edi, their factors in r8d .. r13d, the
+            // rounds in r14d.
+            __asm__ volatile(
+                R"(
+    .macro lanes_op op, set, src, dst
+    .if \set == 3
+    v\op %%zmm\src, %%zmm\dst, %%zmm\dst
+    .elseif \set == 2
+    v\op %%ymm\src, %%ymm\dst, %%ymm\dst
+    .else
+    \op %%xmm\src, %%xmm\dst
+    .endif
+    .endm
+    .macro lanes_multiply set, src, dst
+    .if \set == 0
+    pmuludq %%xmm\src, %%xmm\dst
+    .else
+    lanes_op pmulld, \set, \src, \dst
+    .endif
+    .endm
+    .macro lanes_load set, at, reg
+    .if \set == 3
+    vmovdqu32 \at(%[state]), %%zmm\reg
+    .elseif \set == 2
+    vmovdqu \at(%[state]), %%ymm\reg
+    .else
+    movdqu \at(%[state]), %%xmm\reg
+    .endif
+    .endm
+    .macro lanes_store set, reg, at
+    .if \set == 3
+    vmovdqu32 %%zmm\reg, \at(%[state])
+    .elseif \set == 2
+    vmovdqu %%ymm\reg, \at(%[state])
+    .else
+    movdqu %%xmm\reg, \at(%[state])
+    .endif
+    .endm
+    .macro lanes_broadcast set, at, reg
+    .if \set == 3
+    vpbroadcastd \at(%[state]), %%zmm\reg
+    .elseif \set == 2
+    vpbroadcastd \at(%[state]), %%ymm\reg
+    .else
+    movd \at(%[state]), %%xmm\reg
+    pshufd $0, %%xmm\reg, %%xmm\reg
+    .endif
+    .endm
+    .macro lanes_scalar phase, i, s, product, factor
+    .if \i < \s
+    .if \phase == 0
+    mov $1, %%\product
+    mov 4*\i+%c[scalars_at](%[state]), %%\factor
+    .elseif \phase == 1
+    imul %%\factor, %%\product
+    add $2*\s, %%\factor
+    .else
+    mov %%\product, 4*\i+%c[scalars_at](%[state])
+    .endif
+    .endif
+    .endm
+    .macro lanes_scalars phase, s
+    lanes_scalar \phase, 0, \s, eax, r8d
+    lanes_scalar \phase, 1, \s, ecx, r9d
+    lanes_scalar \phase, 2, \s, edx, r10d
+    lanes_scalar \phase, 3, \s, ebx, r11d
+    lanes_scalar \phase, 4, \s, esi, r12d
+    lanes_scalar \phase, 5, \s, edi, r13d
+    .endm
+    .macro lanes_loop set, bytes, step, factor, v, own, s, offset
+    .if \v < 1 || \v > 15 || \s > 6 || (\own && 2*\v > \step) || (\own == 0 && \v > \factor)
+    .error "a lane shape that the registers cannot hold"
+    .endif
+    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+    .if \r < \v
+    lanes_broadcast \set, %c[one_at], \r
+    .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+    .if \own && \f == \r + \v
+    lanes_load \set, \bytes*\r+%c[vectors_at], \f
+    .endif
+    .endr
+    .endif
+    .endr
+    .if \own == 0
+    lanes_load \set, %c[vectors_at], \factor
+    .endif
+    lanes_broadcast \set, %c[step_at], \step
+    lanes_scalars 0, \s
+    mov %c[rounds_at](%[state]), %%r14d
+    .p2align 6
+    .if \offset
+    .nops \offset
+    .endif
+1:
+    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+    .if \r < \v
+    .if \own
+    .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+    .if \f == \r + \v
+    lanes_multiply \set, \f, \r
+    .endif
+    .endr
+    .else
+    lanes_multiply \set, \factor, \r
+    lanes_op paddd, \set, \step, \factor
+    .endif
+    .endif
+    .endr
+    .if \own
+    .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+    .if \f >= \v && \f < 2*\v
+    lanes_op paddd, \set, \step, \f
+    .endif
+    .endr
+    .endif
+    lanes_scalars 1, \s
+    sub $1, %%r14d
+    jne 1b
+    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+    .if \r < \v
+    lanes_store \set, \r, \bytes*\r+%c[vectors_at]
+    .endif
+    .endr
+    lanes_scalars 2, \s
+    .if \set >= 2
+    vzeroupper
+    .endif
+    .endm
+    .macro lanes path, set, bytes, step, factor, shape
+    cmpl $\path, %c[path_at](%[state])
+    jne 3f
+    lanes_loop \set, \bytes, \step, \factor, ((\shape)&255), (((\shape)>>8)&255), (((\shape)>>16)&255), ((\shape)>>24)
+    jmp 9f
+3:
+    .endm
+    lanes 0, 0, 16, 15, 14, %c[shape0]
+    lanes 1, 0, 16, 15, 14, %c[shape1]
+    lanes 2, 1, 16, 15, 14, %c[shape2]
+    lanes 3, 1, 16, 15, 14, %c[shape3]
+    lanes 4, 2, 32, 15, 14, %c[shape4]
+    lanes 5, 2, 32, 15, 14, %c[shape5]
+    lanes 6, 3, 64, 31, 30, %c[shape6]
+    lanes 7, 3, 64, 31, 30, %c[shape7]
+9:
+    .purgem lanes
+    .purgem lanes_loop
+    .purgem lanes_scalars
+    .purgem lanes_scalar
+    .purgem lanes_broadcast
+    .purgem lanes_store
+    .purgem lanes_load
+    .purgem lanes_multiply
+    .purgem lanes_op
+)"
+                :
+                : [state] "r"(state.data()), [path_at] "i"(4 * path_at),
+                [rounds_at] "i"(4 * rounds_at), [step_at] "i"(4 * step_at),
+                [one_at] "i"(4 * one_at), [scalars_at] "i"(4 * scalars_at),
+                [vectors_at] "i"(4 * vectors_at),
+                [shape0] "i"(
+                    shapes[0][0] | shapes[0][1] << 8 | shapes[0][2] << 16 | shapes[0][3] << 24),
+                [shape1] "i"(
+                    shapes[1][0] | shapes[1][1] << 8 | shapes[1][2] << 16 | shapes[1][3] << 24),
+                [shape2] "i"(
+                    shapes[2][0] | shapes[2][1] << 8 | shapes[2][2] << 16 | shapes[2][3] << 24),
+                [shape3] "i"(
+                    shapes[3][0] | shapes[3][1] << 8 | shapes[3][2] << 16 | shapes[3][3] << 24),
+                [shape4] "i"(
+                    shapes[4][0] | shapes[4][1] << 8 | shapes[4][2] << 16 | shapes[4][3] << 24),
+                [shape5] "i"(
+                    shapes[5][0] | shapes[5][1] << 8 | shapes[5][2] << 16 | shapes[5][3] << 24),
+                [shape6] "i"(
+                    shapes[6][0] | shapes[6][1] << 8 | shapes[6][2] << 16 | shapes[6][3] << 24),
+                [shape7] "i"(
+                    shapes[7][0] | shapes[7][1] << 8 | shapes[7][2] << 16 | shapes[7][3] << 24)
+                : "memory", "cc", "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10",
+                "r11", "r12", "r13", "r14", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
+                "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
+                "xmm15"
+#if defined(__AVX512F__)
+                // Only a build for AVX-512 has these, and may hold values in
+                // them: the others' compilers do not take their names.
+                ,
+                "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
+                "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31"
+#endif
+            );
+            for (std::uint32_t i = 0; i < vectors; ++i) {
+                for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
+                    p *= state.at(vectors_at + i * words + j * stride);
+                }
             }
-        }
-        UNROLL_WHOLE
-        for (std::uint32_t const x : scalar_products) {
-            p *= x;
+            for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
+                p *= state.at(scalars_at + s);
+            }
+            k = rounds * (vector_lanes + scalar_lanes) + 1;
         }
     }
-    for (std::uint32_t k = rounds * lanes + 1; k <= factor_count; ++k) {
-        p *= 2 * k;
+    for (; k <= factor_count; ++k) {
+        p *= 2 * k + odd;
         // Kept from the compiler's vectors: the reason for lanes_from.
         __asm__("" : "+r"(p));
     }

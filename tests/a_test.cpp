@@ -146,6 +146,10 @@ struct Setup {
     // with EINTR and lets the others go ahead; 0: no filter.
     int interrupted_read = 0;
     std::string path = A_PATH;
+    // Run before the program's path, as qemu runs it: {qemu, -cpu, model}.
+    std::vector<std::string> prefix {};
+    // Added to this process's environment for the program.
+    std::vector<std::string> env {};
 };
 
 struct Result {
@@ -272,24 +276,27 @@ int answer_reads(pid_t pid, Fd const& listener, int interrupted)
     }
 }
 
-// execve's arguments: the path, then `args`, then a null pointer.
-std::vector<char*> argv_of(std::string& path, std::vector<std::string>& args)
+// execve's arguments or environment: each string, then a null pointer.
+std::vector<char*> pointers_to(std::vector<std::string>& strings)
 {
-    std::vector<char*> argv { path.data() };
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
+    std::vector<char*> pointers;
+    for (std::string& s : strings) {
+        pointers.push_back(s.data());
     }
-    argv.push_back(nullptr);
-    return argv;
+    pointers.push_back(nullptr);
+    return pointers;
 }
 
 // Between fork and exec: SIGPIPE and SIGXFSZ ignored or at their default,
-// and the file-size limit, as set up.
+// and the file-size limit, as set up; no core dumps, which qemu writes for
+// a program that it runs and that dies.
 bool set_signals_and_limits(Setup const& setup)
 {
     rlim_t const bytes = setup.file_size_limit.value_or(RLIM_INFINITY);
     rlimit const file_size { bytes, bytes };
-    return (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR)
+    rlimit const no_core { 0, 0 };
+    return ::setrlimit(RLIMIT_CORE, &no_core) == 0
+        && (setup.sigpipe_ignored || std::signal(SIGPIPE, SIG_DFL) != SIG_ERR)
         && std::signal(SIGXFSZ, setup.sigxfsz_ignored ? SIG_IGN : SIG_DFL) != SIG_ERR
         && (!setup.file_size_limit || ::setrlimit(RLIMIT_FSIZE, &file_size) == 0);
 }
@@ -303,9 +310,20 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
     Temp const err;
     std::array<int, 3> const fds { setup.in.value_or(in.fd()), setup.out.value_or(out.fd()),
         err.fd() };
-    std::string path = setup.path;
-    std::vector<std::string> args = setup.args;
-    std::vector<char*> const argv = argv_of(path, args);
+    std::vector<std::string> command = setup.prefix;
+    command.push_back(setup.path);
+    command.insert(command.end(), setup.args.begin(), setup.args.end());
+    std::vector<char*> const argv = pointers_to(command);
+    std::vector<std::string> environment = setup.env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view const name = std::string_view(*e).substr(0, std::strcspn(*e, "="));
+        if (std::none_of(setup.env.begin(), setup.env.end(), [&](std::string const& set) {
+                return set.starts_with(name) && set[name.size()] == '=';
+            })) {
+            environment.emplace_back(*e);
+        }
+    }
+    std::vector<char*> const envp = pointers_to(environment);
     Filter filter {};
     if (setup.close_stdout_fails) {
         filter = filter_for(SYS_close, STDOUT_FILENO, SECCOMP_RET_ERRNO | EIO);
@@ -339,7 +357,7 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
         ready = ready && set_signals_and_limits(setup);
         ready = ready && (!filtered || enter_filter(program, listener_to));
         if (ready) {
-            ::execve(path.c_str(), argv.data(), environ);
+            ::execve(argv[0], argv.data(), envp.data());
         }
         ::_exit(127);
     }
@@ -359,7 +377,7 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
         throw std::runtime_error("wait4 failed");
     }
     if (WIFEXITED(r.status) && WEXITSTATUS(r.status) == 127) {
-        throw std::runtime_error("cannot start " + path);
+        throw std::runtime_error("cannot start " + command[0]);
     }
     r.out = out.contents();
     r.err = err.contents();
@@ -541,23 +559,201 @@ INSTANTIATE_TEST_SUITE_P(Product, LaneStart, testing::ValuesIn(lane_start_parts(
 
 TEST(Product, AgreesWithClosedFormForLargeInputs) { expect_closed_form({ 65535, 1000001 }); }
 
-// The lanes start only where the answer is already 0, so the tests build
-// the program with few lanes, started from the first factor, too
-// (tests/CMakeLists.txt): here the lanes' products are combined into
-// answers that are not 0.
-TEST(Product, SmallLaneBuildsAgreeWithClosedForm)
+// The instruction sets whose loops a may take, widest first: how many
+// 32-bit lanes a vector holds, and the C library's setting that hides the
+// wider sets from the features a reads, so that a takes this set's path.
+struct InstructionSet {
+    std::string name;
+    std::int64_t lanes_per_vector;
+    std::string hidden;
+};
+
+void PrintTo(InstructionSet const& s, std::ostream* os) { *os << s.name; }
+
+std::vector<InstructionSet> const instruction_sets {
+    { "AVX512", 16, "" },
+    { "AVX2", 8, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F" },
+    { "SSE4_1", 4, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2" },
+    { "SSE2", 2, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2,-SSE4_1" },
+};
+
+bool runs_here(InstructionSet const& s)
 {
-    struct Build {
-        char const* path;
-        std::int64_t lanes;
-    };
-    for (auto const& build :
-        { Build { A_LANES_PATH, A_LANES }, Build { A_LANES_STEPPED_PATH, A_LANES_STEPPED },
-            Build { A_LANES_SSE2_PATH, A_LANES_SSE2 } }) {
-        SCOPED_TRACE(build.path);
-        expect_closed_form(all_of(rounds_and_tails(build.lanes)), build.path);
+    return s.name == "SSE2" || (s.name == "SSE4_1" && __builtin_cpu_supports("sse4.1"))
+        || (s.name == "AVX2" && __builtin_cpu_supports("avx2"))
+        || (s.name == "AVX512" && __builtin_cpu_supports("avx512f"));
+}
+
+std::vector<std::string> env_of(InstructionSet const& s)
+{
+    return s.hidden.empty() ? std::vector<std::string> {} : std::vector<std::string> { s.hidden };
+}
+
+// The product 3 * 5 * ... * (2m - 1) modulo 2^32, one factor after another:
+// what the builds whose factors are odd print.
+std::int32_t odd_product(std::int64_t n)
+{
+    std::uint32_t p = 1;
+    for (std::int64_t k = 1; k < n / 2; ++k) {
+        p *= static_cast<std::uint32_t>(2 * k + 1);
+    }
+    return static_cast<std::int32_t>(p);
+}
+
+// n = 2f + 2 has f factors: every count of factors from 0 through three
+// rounds of as many lanes as any path deals them to (a.cpp's loop takes no
+// more than 256), every tail after each, or every `step`th of them.
+std::vector<std::int64_t> three_rounds_of_the_most_lanes(std::int64_t step = 1)
+{
+    std::vector<std::int64_t> ns { -3, -2 };
+    for (std::int64_t f = 0; f <= 3 * 256 + 2; f += step) {
+        ns.push_back(2 * f + 2);
+    }
+    return ns;
+}
+
+void expect_odd_products(Setup setup, std::vector<std::int64_t> const& ns)
+{
+    for (std::int64_t const n : ns) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        setup.input = std::to_string(n) + "\n";
+        Result const r = run(setup);
+        EXPECT_EQ(r.out, std::to_string(odd_product(n)) + "\n");
+        EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
     }
 }
+
+// Each path that this processor runs, for each family's shapes, started
+// from the first factor with odd factors: every round of every lane shows.
+class EachPathHere : public testing::TestWithParam<InstructionSet> { };
+
+TEST_P(EachPathHere, OddFactorBuildsOfEitherFamilyAgreeWithTheirProduct)
+{
+    if (!runs_here(GetParam())) {
+        GTEST_SKIP() << "this processor lacks " << GetParam().name;
+    }
+    for (char const* path : { A_ODD_INTEL_PATH, A_ODD_AMD_PATH }) {
+        SCOPED_TRACE(path);
+        expect_odd_products(
+            { .path = path, .env = env_of(GetParam()) }, three_rounds_of_the_most_lanes());
+    }
+}
+
+// The small-lane builds, whose factors are a's own: here the lanes'
+// products are combined into answers that are not 0.
+TEST_P(EachPathHere, SmallLaneBuildsAgreeWithClosedForm)
+{
+    if (!runs_here(GetParam())) {
+        GTEST_SKIP() << "this processor lacks " << GetParam().name;
+    }
+    std::int64_t const vector_lanes = A_SMALL_VECTORS * GetParam().lanes_per_vector;
+    for (auto const& [path, lanes] : { std::pair { A_LANES_PATH, vector_lanes },
+             std::pair { A_LANES_STEPPED_PATH, vector_lanes + A_SMALL_SCALAR_LANES } }) {
+        SCOPED_TRACE(path);
+        for (std::int64_t const n : all_of(rounds_and_tails(lanes))) {
+            SCOPED_TRACE("n = " + std::to_string(n));
+            expect_line(
+                run({ .input = std::to_string(n) + "\n", .path = path, .env = env_of(GetParam()) }),
+                std::to_string(closed_form(n)));
+        }
+    }
+}
+
+// a as shipped, on each path: the known values, the lanes' start, the
+// worst case.
+std::vector<std::int64_t> const past_the_lanes_start { 8, 22, 34, 36,
+    2 * std::int64_t { A_LANES_FROM }, 2 * std::int64_t { A_LANES_FROM } + 2,
+    2 * std::int64_t { A_LANES_FROM } + 2 * 300 + 1, 1000001, 2147483647 };
+
+TEST_P(EachPathHere, ShippedBuildAgreesWithClosedForm)
+{
+    if (!runs_here(GetParam())) {
+        GTEST_SKIP() << "this processor lacks " << GetParam().name;
+    }
+    for (std::int64_t const n : past_the_lanes_start) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        expect_line(run({ .input = std::to_string(n) + "\n", .env = env_of(GetParam()) }),
+            std::to_string(closed_form(n)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EachPathHere, testing::ValuesIn(instruction_sets),
+    [](testing::TestParamInfo<InstructionSet> const& info) { return info.param.name; });
+
+// qemu's models of processors that this one may not be, each with the C
+// library's setting for it, where one is needed: every one lacks AVX-512,
+// so a takes a narrower path, of the family that the model's vendor names,
+// and a wrong choice dies with SIGILL.
+struct Model {
+    std::string name; // as qemu's -cpu takes it
+    std::string env; // a setting for the C library, or ""
+};
+
+void PrintTo(Model const& m, std::ostream* os)
+{
+    *os << m.name << (m.env.empty() ? "" : " " + m.env);
+}
+
+class EachModel : public testing::TestWithParam<Model> {
+protected:
+    [[nodiscard]] ::Setup setup(std::string const& path) const
+    {
+        ::Setup s { .path = path, .prefix = { A_QEMU, "-cpu", GetParam().name } };
+        if (!GetParam().env.empty()) {
+            s.env.push_back(GetParam().env);
+        }
+        return s;
+    }
+    void SetUp() override
+    {
+        if (std::string_view(A_QEMU).empty()) {
+            GTEST_SKIP() << "qemu runs only a build for any x86-64, not sanitized";
+        }
+    }
+};
+
+TEST_P(EachModel, OddFactorBuildTakesTheModelsPathAndAgreesWithItsProduct)
+{
+    expect_odd_products(setup(A_ODD_PATH), three_rounds_of_the_most_lanes(7));
+}
+
+// qemu writes warnings of its own to standard error for some models.
+TEST_P(EachModel, ShippedBuildAgreesWithClosedForm)
+{
+    for (std::int64_t const n : past_the_lanes_start) {
+        SCOPED_TRACE("n = " + std::to_string(n));
+        ::Setup s = setup(A_PATH);
+        s.input = std::to_string(n) + "\n";
+        Result const r = run(s);
+        EXPECT_EQ(r.out, std::to_string(closed_form(n)) + "\n");
+        EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
+    }
+}
+
+// What makes the tests above worth running: a build that takes a path the
+// model lacks dies, where the lanes start and not before.
+TEST_P(EachModel, WidestPathTakenAnywayDies)
+{
+    ::Setup s = setup(A_WIDEST_PATH);
+    s.input = "36\n";
+    EXPECT_EQ(run(s).out, "0\n");
+    s.input = "2147483647\n";
+    Result const r = run(s);
+    EXPECT_TRUE(WIFSIGNALED(r.status) && WTERMSIG(r.status) == SIGILL)
+        << "wait status " << r.status;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, EachModel,
+    testing::Values(Model { "qemu64", "" }, // AMD's vendor, SSE2
+        Model { "Conroe", "" }, // Intel, SSE2
+        Model { "Nehalem", "" }, // Intel, SSE4.1
+        Model { "EPYC-Rome", "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2" }, // AMD, SSE4.1
+        Model { "Haswell", "" }, // Intel, AVX2
+        Model { "EPYC-Rome", "" }), // AMD, AVX2
+    [](testing::TestParamInfo<Model> const& info) {
+        return info.param.name.substr(0, info.param.name.find('-'))
+            + (info.param.env.empty() ? "" : "WithoutAVX2");
+    });
 
 // The processor time of the fastest of five runs on `input`, from the
 // kernel's count for the child, which other load on the machine hardly moves.

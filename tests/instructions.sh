@@ -1,9 +1,12 @@
 #!/bin/sh
-# Checks that main multiplies in the widest vectors of the processor level
-# it must be built for, the level being what the compiler defines for that
-# -march, by the ladder that a.cpp's lane counts follow. Built for any
-# x86-64, main must also use nothing that some x86-64 lacks: no SSE3 or
-# later, no VEX or EVEX encoding, no ymm or zmm.
+# Checks that main holds the loop of every instruction set, each with its
+# multiply (vpmulld on zmm and on ymm, pmulld, pmuludq), and that the rest
+# of main, the compiler's code, uses nothing beyond the processor level it
+# must be built for. The loops' own instructions beyond SSE2 (the
+# multiplies, vpaddd, the moves and broadcasts that fill and empty them,
+# vzeroupper) are left out of that check, so one of those mnemonics alone,
+# emitted by the compiler, would pass it; any other, or a register of a
+# wider set, fails.
 # The level is A_EXPECTED_MARCH where that is set, as each test preset sets
 # it to what its build is for, so that a preset built for the wrong level
 # fails; otherwise A_MARCH, the level the tree was configured with. The
@@ -17,25 +20,33 @@ level=${A_EXPECTED_MARCH-${A_MARCH:-}}
 
 defines=$("$compiler" ${level:+-march="$level"} -dM -E -x c++ /dev/null)
 defined() { echo "$defines" | grep -q "^#define $1 "; }
-uses() { echo "$main" | grep -Eq "$1"; }
 for exe; do
     main=$(main_of "$exe")
-    if defined __AVX512F__; then
-        uses 'vpmulld .*%zmm' || fail "$exe: built for AVX-512, but main has no vpmulld on zmm"
-    elif defined __AVX2__; then
-        uses 'vpmulld .*%ymm' || fail "$exe: built for AVX2, but main has no vpmulld on ymm"
-    elif defined __SSE4_1__; then
-        uses 'v?pmulld .*%xmm' || fail "$exe: built for SSE4.1, but main has no pmulld"
-    else
-        later='v.*|addsubp[sd]|h(add|sub)p[sd]|lddqu|mov(ddup|shdup|sldup)|fisttp.*'
+    uses() { echo "$main" | grep -Eq "$1"; }
+    uses 'vpmulld .*%zmm' || fail "$exe: main has no vpmulld on zmm, AVX-512's loop"
+    uses 'vpmulld .*%ymm' || fail "$exe: main has no vpmulld on ymm, AVX2's loop"
+    uses '[[:space:]]pmulld .*%xmm' || fail "$exe: main has no pmulld, SSE4.1's loop"
+    uses '[[:space:]]pmuludq .*%xmm' || fail "$exe: main has no pmuludq, SSE2's loop"
+    loops='vpmulld|vpaddd|vmovdqu|vmovdqu32|vpbroadcastd|vzeroupper|pmulld'
+    compiled=$(echo "$main" | awk -v loops="^($loops)\$" '$2 !~ loops')
+    emits() { echo "$compiled" | grep -Eq "$1"; }
+    if ! defined __AVX512F__; then
+        ! emits '%zmm|%[xy]mm(1[6-9]|2[0-9]|3[01])|%k[0-7]' ||
+            fail "$exe: built for $level, but main's compiled code uses AVX-512's registers"
+    fi
+    if ! defined __AVX__; then
+        ! emits '%ymm' || fail "$exe: built for $level, but main's compiled code uses ymm"
+        found=$(echo "$compiled" | awk '{ print $2 }' | grep -E '^v' | sort -u | tr '\n' ' ')
+        [ -z "$found" ] || fail "$exe: built for $level, but main's compiled code uses $found"
+    fi
+    if ! defined __SSE3__; then
+        later='addsubp[sd]|h(add|sub)p[sd]|lddqu|mov(ddup|shdup|sldup)|fisttp.*'
         later=$later'|pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd]'
         later=$later'|blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblend(vb|w)'
         later=$later'|pcmp(eq|gt)q|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x.*'
-        later=$later'|pmuldq|pmulld|ptest|round[ps][sd]|pcmp[ei]str[im]|crc32.*|popcnt|lzcnt|tzcnt'
+        later=$later'|pmuldq|ptest|round[ps][sd]|pcmp[ei]str[im]|crc32.*|popcnt|lzcnt|tzcnt'
         later=$later'|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|movbe|adcx|adox'
-        found=$(echo "$main" | awk '{ print $2 }' | grep -Ex "$later" | sort -u | tr '\n' ' ')
-        [ -z "$found" ] || fail "$exe: built for any x86-64, but main uses $found"
-        ! uses '%[yz]mm' || fail "$exe: built for any x86-64, but main uses ymm or zmm registers"
-        uses 'pmuludq .*%xmm' || fail "$exe: built for SSE2 alone, but main has no pmuludq"
+        found=$(echo "$compiled" | awk '{ print $2 }' | grep -Ex "$later" | sort -u | tr '\n' ' ')
+        [ -z "$found" ] || fail "$exe: built for any x86-64, but main's compiled code uses $found"
     fi
 done
