@@ -13,9 +13,9 @@
 // 32-bit lanes, each lane a running product of its own, and beside them
 // `scalar_lanes` plain 32-bit lanes for the scalar multiplier, each
 // stepping a factor of its own. With `own_factors` each vector steps a
-// vector of factors of its own; without, one vector of factors is stepped
-// after each multiply and taken by the next vector, which leaves registers
-// for more vectors.
+// vector of factors of its own; without, one vector of factors is stepped,
+// and each vector's are made from it by adding a constant kept in memory,
+// which leaves registers for more vectors.
 //
 // The instruction sets, as the loop (in main) numbers them.
 constexpr std::uint32_t sse2 = 0; // pmuludq: the low halves of 64-bit slots, two lanes to an xmm
@@ -44,33 +44,32 @@ constexpr std::uint32_t avx512 = 3; // vpmulld on zmm
 // Each path's shape: {vectors, own_factors, scalar_lanes, offset}, offset
 // being how many bytes after a 64-byte boundary the loop starts, for path
 // 2 * instruction set + 1 on AMD's processors, + 0 on the others. Each
-// instruction set takes, on each family, the shape that the family's
-// sweeps put nearest the fastest (bench/measurements/sweeps.md); the
-// offset is the one at which the loops of every set ran at their fastest
-// on AMD, where a loop at a 64-byte boundary ran up to 1.4 times as long.
-// Registers bound the shapes: 16 vector registers but with AVX-512, and
-// 6 scalar lanes, each with its factor, beside the round count, the
+// family takes, at each instruction set, the shape nearest the fastest on
+// its own sweeps (bench/measurements/sweeps.md, which gives every ratio).
+// The registers bound them: 16 vector registers but with AVX-512's 32,
+// and 6 scalar lanes, each with its factor, beside the round count, the
 // state's address and, in the sanitizers' build, the frame pointer.
 constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
-    // SSE2, Intel: 7 vectors with factors of their own take 15 registers;
-    // the 6 scalar lanes share port 1 with pmuludq.
+    // SSE2, Intel: pmuludq on ports 0 and 1, each scalar lane's imul on
+    // port 1; 7 vectors with factors of their own take 15 registers.
     { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
-    // SSE2, AMD: its multipliers run the scalar lanes beside the vectors.
-    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    // SSE2, AMD: scalar lanes beside the vector unit, as many as its
+    // integer multiplier keeps up with.
+    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(4), 16 },
     // SSE4.1, Intel: pmulld waits 10 cycles at one a cycle, so 12 vectors
-    // in flight, with one stepped vector of factors.
+    // in flight, which fit only with their factors made from one vector.
     { VECTORS(12), OWN_FACTORS(0), SCALAR_LANES(2), 16 },
-    // SSE4.1, AMD.
-    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
-    // AVX2, Intel: vpmulld as pmulld, 10 vectors in flight; each scalar
-    // lane's imul takes a turn of port 1 from it.
+    // SSE4.1, AMD: a multiply of 3 or 4 cycles, two a cycle.
+    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(3), 16 },
+    // AVX2, Intel: vpmulld as pmulld, 10 vectors in flight; a scalar
+    // lane's imul would take a turn of port 1 from it.
     { VECTORS(10), OWN_FACTORS(0), SCALAR_LANES(0), 16 },
-    // AVX2, AMD.
-    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(5), 16 },
-    // AVX-512, Intel: 8 vectors with factors of their own in the 32
-    // registers, 6 scalar lanes on port 1, free of 512-bit work.
+    // AVX2, AMD: as SSE4.1.
+    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(3), 16 },
+    // AVX-512, Intel: 8 vectors with factors of their own, 6 scalar lanes
+    // on port 1, which 512-bit work leaves free.
     { VECTORS(8), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
-    // AVX-512, AMD: from 6 scalar lanes on its sweep slows.
+    // AVX-512, AMD.
     { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(5), 16 },
 } };
 
@@ -250,12 +249,15 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         if (rounds > 0) {
             state[path_at] = path;
             state[rounds_at] = rounds;
-            state[step_at] = 2 * (own_factors ? vector_lanes : lanes_per_vector);
+            state[step_at] = 2 * vector_lanes;
             state[one_at] = 1;
-            for (std::uint32_t i = 0; i < (own_factors ? vectors : 1); ++i) {
+            // Each vector's first factors; without factors of their own,
+            // vector 0's, and for each other vector what it adds to them.
+            for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                    state.at(vectors_at + i * words + j * stride)
-                        = 2 * (i * lanes_per_vector + j + 1) + odd;
+                    state.at(vectors_at + i * words + j * stride) = own_factors || i == 0
+                        ? 2 * (i * lanes_per_vector + j + 1) + odd
+                        : 2 * i * lanes_per_vector;
                 }
             }
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
@@ -267,10 +269,10 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             // beyond the build's level) nor places them: each loop starts
             // at its shape's offset after a 64-byte boundary. Vector
             // registers: the products from 0, each vector's factors after
-            // them, the step in the last register; or one vector of factors
-            // in the last but one. General registers: the scalar lanes'
-            // products in eax .. edi, their factors in r8d .. r13d, the
-            // rounds in r14d.
+            // them, the step in the last register; or the one vector of
+            // factors in the last but one, and each sum made from it in the
+            // one before. General registers: the scalar lanes' products in
+            // eax .. edi, their factors in r8d .. r13d, the rounds in r14d.
             __asm__ volatile(
                 R"(
     .macro lanes_op op, set, src, dst
@@ -280,6 +282,16 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     v\op %%ymm\src, %%ymm\dst, %%ymm\dst
     .else
     \op %%xmm\src, %%xmm\dst
+    .endif
+    .endm
+    .macro lanes_sum set, at, src, dst
+    .if \set == 3
+    vpaddd \at(%[state]), %%zmm\src, %%zmm\dst
+    .elseif \set == 2
+    vpaddd \at(%[state]), %%ymm\src, %%ymm\dst
+    .else
+    movdqa %%xmm\src, %%xmm\dst
+    paddd \at(%[state]), %%xmm\dst
     .endif
     .endm
     .macro lanes_multiply set, src, dst
@@ -338,8 +350,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     lanes_scalar \phase, 4, \s, esi, r12d
     lanes_scalar \phase, 5, \s, edi, r13d
     .endm
-    .macro lanes_loop set, bytes, step, factor, v, own, s, offset
-    .if \v < 1 || \v > 15 || \s > 6 || (\own && 2*\v > \step) || (\own == 0 && \v > \factor)
+    .macro lanes_loop set, bytes, step, factor, sum, v, own, s, offset
+    .if \v < 1 || \v > 15 || \s > 6 || (\own && 2*\v > \step) || (\own == 0 && \v > \sum)
     .error "a lane shape that the registers cannot hold"
     .endif
     .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
@@ -371,19 +383,19 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     lanes_multiply \set, \f, \r
     .endif
     .endr
+    .elseif \r == 0
+    lanes_multiply \set, \factor, 0
     .else
-    lanes_multiply \set, \factor, \r
-    lanes_op paddd, \set, \step, \factor
+    lanes_sum \set, \bytes*\r+%c[vectors_at], \factor, \sum
+    lanes_multiply \set, \sum, \r
     .endif
     .endif
     .endr
-    .if \own
     .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if \f >= \v && \f < 2*\v
+    .if (\own && \f >= \v && \f < 2*\v) || (\own == 0 && \f == \factor)
     lanes_op paddd, \set, \step, \f
     .endif
     .endr
-    .endif
     lanes_scalars 1, \s
     sub $1, %%r14d
     jne 1b
@@ -397,21 +409,21 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     vzeroupper
     .endif
     .endm
-    .macro lanes path, set, bytes, step, factor, shape
+    .macro lanes path, set, bytes, step, factor, sum, shape
     cmpl $\path, %c[path_at](%[state])
     jne 3f
-    lanes_loop \set, \bytes, \step, \factor, ((\shape)&255), (((\shape)>>8)&255), (((\shape)>>16)&255), ((\shape)>>24)
+    lanes_loop \set, \bytes, \step, \factor, \sum, ((\shape)&255), (((\shape)>>8)&255), (((\shape)>>16)&255), ((\shape)>>24)
     jmp 9f
 3:
     .endm
-    lanes 0, 0, 16, 15, 14, %c[shape0]
-    lanes 1, 0, 16, 15, 14, %c[shape1]
-    lanes 2, 1, 16, 15, 14, %c[shape2]
-    lanes 3, 1, 16, 15, 14, %c[shape3]
-    lanes 4, 2, 32, 15, 14, %c[shape4]
-    lanes 5, 2, 32, 15, 14, %c[shape5]
-    lanes 6, 3, 64, 31, 30, %c[shape6]
-    lanes 7, 3, 64, 31, 30, %c[shape7]
+    lanes 0, 0, 16, 15, 14, 13, %c[shape0]
+    lanes 1, 0, 16, 15, 14, 13, %c[shape1]
+    lanes 2, 1, 16, 15, 14, 13, %c[shape2]
+    lanes 3, 1, 16, 15, 14, 13, %c[shape3]
+    lanes 4, 2, 32, 15, 14, 13, %c[shape4]
+    lanes 5, 2, 32, 15, 14, 13, %c[shape5]
+    lanes 6, 3, 64, 31, 30, 29, %c[shape6]
+    lanes 7, 3, 64, 31, 30, 29, %c[shape7]
 9:
     .purgem lanes
     .purgem lanes_loop
