@@ -17,11 +17,13 @@
 // and each vector's are made from it by adding a constant kept in memory,
 // which leaves registers for more vectors.
 //
-// The instruction sets, as the loop (in main) numbers them.
-constexpr std::uint32_t sse2 = 0; // pmuludq: the low halves of 64-bit slots, two lanes to an xmm
-constexpr std::uint32_t sse4_1 = 1; // pmulld on xmm
-constexpr std::uint32_t avx2 = 2; // vpmulld on ymm
-constexpr std::uint32_t avx512 = 3; // vpmulld on zmm
+// The instruction sets, as the loop (in main) numbers them. SSE2 has
+// pmuludq alone, which multiplies the low halves of 64-bit slots: two lanes
+// to an xmm.
+[[maybe_unused]] constexpr std::uint32_t sse2 = 0; // pmuludq on xmm
+[[maybe_unused]] constexpr std::uint32_t sse4_1 = 1; // pmulld on xmm
+[[maybe_unused]] constexpr std::uint32_t avx2 = 2; // vpmulld on ymm
+[[maybe_unused]] constexpr std::uint32_t avx512 = 3; // vpmulld on zmm
 
 // Test builds may set counts of their own for every path, so that the
 // lanes run where the answer is not yet 0. No shipped build sets these.
@@ -433,6 +435,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     .purgem lanes_store
     .purgem lanes_load
     .purgem lanes_multiply
+    .purgem lanes_sum
     .purgem lanes_op
 )"
                 :
