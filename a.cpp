@@ -86,9 +86,11 @@ constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
 // More test-only settings: the lanes started from the first factor; one
-// instruction set and one family taken whatever the processor; and the
+// instruction set and one family taken whatever the processor; the
 // factors 2k + 1 in place of 2k, whose product is never 0, so that every
-// round of every lane shows in the answer.
+// round of every lane shows in the answer; and, for the benchmark's bare
+// multiplier, what the loop costs without stepping its factors, every
+// factor n | 1, held.
 #if defined(A_TEST_LANES_FROM)
 constexpr std::uint32_t lanes_from = A_TEST_LANES_FROM;
 #else
@@ -98,6 +100,11 @@ constexpr std::uint32_t lanes_from = shipped_lanes_from;
 constexpr std::uint32_t odd = 1;
 #else
 constexpr std::uint32_t odd = 0;
+#endif
+#if defined(A_TEST_HELD_FACTOR)
+constexpr bool held = true;
+#else
+constexpr bool held = false;
 #endif
 
 // The whole program is main, read top to bottom: reading, halving,
@@ -197,6 +204,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     // each loop's multiply, so the loops stay in main.
     std::uint32_t p = 1;
     std::uint32_t k = 1; // the next factor's
+    [[maybe_unused]] std::uint32_t const held_factor = static_cast<std::uint32_t>(n) | 1U;
     if (factor_count >= lanes_from) {
         // The widest multiplier that the processor has and the kernel
         // saves the registers of, as the C library found them at start-up:
@@ -257,13 +265,17 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             // vector 0's, and for each other vector what it adds to them.
             for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                    state.at(vectors_at + i * words + j * stride) = own_factors || i == 0
-                        ? 2 * (i * lanes_per_vector + j + 1) + odd
-                        : 2 * i * lanes_per_vector;
+                    std::uint32_t& x = state.at(vectors_at + i * words + j * stride);
+                    if (own_factors || i == 0) {
+                        x = held ? held_factor : 2 * (i * lanes_per_vector + j + 1) + odd;
+                    } else {
+                        x = held ? 0 : 2 * i * lanes_per_vector;
+                    }
                 }
             }
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-                state.at(scalars_at + s) = 2 * (rounds * vector_lanes + s + 1) + odd;
+                state.at(scalars_at + s)
+                    = held ? held_factor : 2 * (rounds * vector_lanes + s + 1) + odd;
             }
             // The loops, one for each path, written once as the assembler's
             // macros over the instruction set and the shape, so that the
@@ -338,7 +350,9 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     mov 4*\i+%c[scalars_at](%[state]), %%\factor
     .elseif \phase == 1
     imul %%\factor, %%\product
+    .if %c[held] == 0
     add $2*\s, %%\factor
+    .endif
     .else
     mov %%\product, 4*\i+%c[scalars_at](%[state])
     .endif
@@ -385,8 +399,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     lanes_multiply \set, \f, \r
     .endif
     .endr
-    .elseif \r == 0
-    lanes_multiply \set, \factor, 0
+    .elseif \r == 0 || %c[held]
+    lanes_multiply \set, \factor, \r
     .else
     lanes_sum \set, \bytes*\r+%c[vectors_at], \factor, \sum
     lanes_multiply \set, \sum, \r
@@ -394,7 +408,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     .endif
     .endr
     .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if (\own && \f >= \v && \f < 2*\v) || (\own == 0 && \f == \factor)
+    .if %c[held] == 0 && ((\own && \f >= \v && \f < 2*\v) || (\own == 0 && \f == \factor))
     lanes_op paddd, \set, \step, \f
     .endif
     .endr
@@ -442,7 +456,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                 : [state] "r"(state.data()), [path_at] "i"(4 * path_at),
                 [rounds_at] "i"(4 * rounds_at), [step_at] "i"(4 * step_at),
                 [one_at] "i"(4 * one_at), [scalars_at] "i"(4 * scalars_at),
-                [vectors_at] "i"(4 * vectors_at),
+                [vectors_at] "i"(4 * vectors_at), [held] "i"(held ? 1 : 0),
                 [shape0] "i"(
                     shapes[0][0] | shapes[0][1] << 8 | shapes[0][2] << 16 | shapes[0][3] << 24),
                 [shape1] "i"(
@@ -483,7 +497,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         }
     }
     for (; k <= factor_count; ++k) {
-        p *= 2 * k + odd;
+        p *= held ? held_factor : 2 * k + odd;
         // Kept from the compiler's vectors: the reason for lanes_from.
         __asm__("" : "+r"(p));
     }
