@@ -368,7 +368,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     .endm
     .macro lanes_loop set, bytes, step, factor, sum, v, own, s, offset
     .if \v < 1 || \v > 15 || \s > 6 || (\own && 2*\v > \step) || (\own == 0 && \v > \sum)
-    .error "a lane shape that the registers cannot hold"
+    .error "a lane shape beyond the registers, or beyond the 256 lanes that the tests sweep"
     .endif
     .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
     .if \r < \v

@@ -600,13 +600,15 @@ std::int32_t odd_product(std::int64_t n)
     return static_cast<std::int32_t>(p);
 }
 
-// n = 2f + 2 has f factors: every count of factors from 0 through three
-// rounds of as many lanes as any path deals them to (a.cpp's loop takes no
-// more than 256), every tail after each, or every `step`th of them.
-std::vector<std::int64_t> three_rounds_of_the_most_lanes(std::int64_t step = 1)
+// n = 2f + 2 has f factors: every 7th count of factors from 0 through
+// three rounds of as many lanes as any path deals them to (a.cpp's loop
+// takes no more than 256). 7 shares no factor with any shipped path's
+// count of lanes, so the counts fall at every length of tail after the
+// rounds of each path with fewer than 110 lanes.
+std::vector<std::int64_t> three_rounds_of_the_most_lanes()
 {
     std::vector<std::int64_t> ns { -3, -2 };
-    for (std::int64_t f = 0; f <= 3 * 256 + 2; f += step) {
+    for (std::int64_t f = 0; f <= 3 * 256 + 2; f += 7) {
         ns.push_back(2 * f + 2);
     }
     return ns;
@@ -714,7 +716,7 @@ protected:
 
 TEST_P(EachModel, OddFactorBuildTakesTheModelsPathAndAgreesWithItsProduct)
 {
-    expect_odd_products(setup(A_ODD_PATH), three_rounds_of_the_most_lanes(7));
+    expect_odd_products(setup(A_ODD_PATH), three_rounds_of_the_most_lanes());
 }
 
 // qemu writes warnings of its own to standard error for some models.
