@@ -255,7 +255,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         constexpr std::size_t one_at = 3;
         constexpr std::size_t scalars_at = 4;
         constexpr std::size_t vectors_at = 16; // 64 bytes in
-        alignas(64) static std::array<std::uint32_t, vectors_at + 16 * 16> state;
+        alignas(64) static std::array<std::uint32_t, vectors_at + std::size_t { 16 } * 16> state;
         if (rounds > 0) {
             state[path_at] = path;
             state[rounds_at] = rounds;
@@ -265,7 +265,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             // vector 0's, and for each other vector what it adds to them.
             for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                    std::uint32_t& x = state.at(vectors_at + i * words + j * stride);
+                    std::uint32_t& x = state.at(
+                        vectors_at + std::size_t { i } * words + std::size_t { j } * stride);
                     if (own_factors || i == 0) {
                         x = held ? held_factor : 2 * (i * lanes_per_vector + j + 1) + odd;
                     } else {
@@ -487,7 +488,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             );
             for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                    p *= state.at(vectors_at + i * words + j * stride);
+                    p *= state.at(
+                        vectors_at + std::size_t { i } * words + std::size_t { j } * stride);
                 }
             }
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
