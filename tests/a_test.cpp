@@ -280,6 +280,7 @@ int answer_reads(pid_t pid, Fd const& listener, int interrupted)
 std::vector<char*> pointers_to(std::vector<std::string>& strings)
 {
     std::vector<char*> pointers;
+    pointers.reserve(strings.size() + 1);
     for (std::string& s : strings) {
         pointers.push_back(s.data());
     }
@@ -301,6 +302,22 @@ bool set_signals_and_limits(Setup const& setup)
         && (!setup.file_size_limit || ::setrlimit(RLIMIT_FSIZE, &file_size) == 0);
 }
 
+// The program's environment: this process's, with the setup's settings in
+// place of any of the same names.
+std::vector<std::string> environment_of(Setup const& setup)
+{
+    std::vector<std::string> environment = setup.env;
+    for (char** e = environ; *e != nullptr; ++e) {
+        std::string_view const name = std::string_view(*e).substr(0, std::strcspn(*e, "="));
+        if (std::none_of(setup.env.begin(), setup.env.end(), [&](std::string const& set) {
+                return set.starts_with(name) && set[name.size()] == '=';
+            })) {
+            environment.emplace_back(*e);
+        }
+    }
+    return environment;
+}
+
 // Runs the program as set up; `while_running`, where given, is called
 // once it has started.
 Result run(Setup const& setup, std::function<void()> const& while_running = {})
@@ -314,15 +331,7 @@ Result run(Setup const& setup, std::function<void()> const& while_running = {})
     command.push_back(setup.path);
     command.insert(command.end(), setup.args.begin(), setup.args.end());
     std::vector<char*> const argv = pointers_to(command);
-    std::vector<std::string> environment = setup.env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        std::string_view const name = std::string_view(*e).substr(0, std::strcspn(*e, "="));
-        if (std::none_of(setup.env.begin(), setup.env.end(), [&](std::string const& set) {
-                return set.starts_with(name) && set[name.size()] == '=';
-            })) {
-            environment.emplace_back(*e);
-        }
-    }
+    std::vector<std::string> environment = environment_of(setup);
     std::vector<char*> const envp = pointers_to(environment);
     Filter filter {};
     if (setup.close_stdout_fails) {
@@ -563,19 +572,19 @@ TEST(Product, AgreesWithClosedFormForLargeInputs) { expect_closed_form({ 65535, 
 // 32-bit lanes a vector holds, and the C library's setting that hides the
 // wider sets from the features a reads, so that a takes this set's path.
 struct InstructionSet {
-    std::string name;
+    std::string_view name;
     std::int64_t lanes_per_vector;
-    std::string hidden;
+    std::string_view hidden;
 };
 
 void PrintTo(InstructionSet const& s, std::ostream* os) { *os << s.name; }
 
-std::vector<InstructionSet> const instruction_sets {
+constexpr std::array<InstructionSet, 4> instruction_sets { {
     { "AVX512", 16, "" },
     { "AVX2", 8, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F" },
     { "SSE4_1", 4, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2" },
     { "SSE2", 2, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2,-SSE4_1" },
-};
+} };
 
 bool runs_here(InstructionSet const& s)
 {
@@ -586,7 +595,8 @@ bool runs_here(InstructionSet const& s)
 
 std::vector<std::string> env_of(InstructionSet const& s)
 {
-    return s.hidden.empty() ? std::vector<std::string> {} : std::vector<std::string> { s.hidden };
+    return s.hidden.empty() ? std::vector<std::string> {}
+                            : std::vector<std::string> { std::string(s.hidden) };
 }
 
 // The product 3 * 5 * ... * (2m - 1) modulo 2^32, one factor after another:
@@ -663,9 +673,9 @@ TEST_P(EachPathHere, SmallLaneBuildsAgreeWithClosedForm)
 
 // a as shipped, on each path: the known values, the lanes' start, the
 // worst case.
-std::vector<std::int64_t> const past_the_lanes_start { 8, 22, 34, 36,
-    2 * std::int64_t { A_LANES_FROM }, 2 * std::int64_t { A_LANES_FROM } + 2,
-    2 * std::int64_t { A_LANES_FROM } + 2 * 300 + 1, 1000001, 2147483647 };
+constexpr std::int64_t lanes_start = 2 * std::int64_t { A_LANES_FROM } + 2; // its first n
+constexpr std::array<std::int64_t, 9> past_the_lanes_start { 8, 22, 34, 36, lanes_start - 2,
+    lanes_start, lanes_start + 599, 1000001, 2147483647 };
 
 TEST_P(EachPathHere, ShippedBuildAgreesWithClosedForm)
 {
@@ -680,7 +690,9 @@ TEST_P(EachPathHere, ShippedBuildAgreesWithClosedForm)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EachPathHere, testing::ValuesIn(instruction_sets),
-    [](testing::TestParamInfo<InstructionSet> const& info) { return info.param.name; });
+    [](testing::TestParamInfo<InstructionSet> const& info) {
+        return std::string(info.param.name);
+    });
 
 // qemu's models of processors that this one may not be, each with the C
 // library's setting for it, where one is needed: every one lacks AVX-512,
@@ -698,7 +710,7 @@ void PrintTo(Model const& m, std::ostream* os)
 
 class EachModel : public testing::TestWithParam<Model> {
 protected:
-    [[nodiscard]] ::Setup setup(std::string const& path) const
+    [[nodiscard]] static ::Setup setup(std::string const& path)
     {
         ::Setup s { .path = path, .prefix = { A_QEMU, "-cpu", GetParam().name } };
         if (!GetParam().env.empty()) {
