@@ -28,25 +28,14 @@ class Level(NamedTuple):
 
 
 # The goal for each instruction set, set for Intel's processors and AMD's
-# alike: a goal missed on one is reported, not widened. a's shape at each
-# is the one nearest the fastest on its slowest sweep, of both families'
-# (bench/measurements/sweeps.md).
-LEVELS = [
-    Level("AVX-512", 1.08,
-          "no shape is within 5% of the fastest on every sweep: on Skylake-SP's, where ports 0"
-          " and 5 bound every shape, the cells differ by their code's layout up to 12%; a's"
-          " shape is within 2% on AMD's and Sapphire Rapids', 8% on Skylake-SP's"),
-    Level("AVX2", 1.09,
-          "no shape is within 5% of the fastest on both families' sweeps: Intel's multiplier"
-          " needs 10 vectors in flight, which AMD's ran 1.03 to 1.30 times as long as its"
-          " fastest, by scalar count; a's shape is within 9% on both"),
-    Level("SSE4.1", 1.05,
-          "a's shape is within 2% of the fastest on Intel's sweep; AMD multiplies xmm as it"
-          " does ymm, and the shape is within 3% on its AVX2 sweep"),
-    Level("SSE2", 1.05, "a's shape is within 3% of the fastest on both families' sweeps"),
-]
+# alike: a goal missed on one is reported, not widened.
+SHAPES = ("the same on Intel's processors and AMD's: a's shape on each family is chosen by that"
+          " family's sweeps, in bench/measurements/sweeps.md, and the limit is a's own loop at"
+          " the fastest of the shapes around it")
+LEVELS = [Level("AVX-512", 1.05, SHAPES), Level("AVX2", 1.05, SHAPES),
+          Level("SSE4.1", 1.05, SHAPES), Level("SSE2", 1.05, SHAPES)]
 LEVEL = {level.name: level for level in LEVELS}
-assert list(LEVEL) == list(INSTRUCTION_SETS), "a goal for each instruction set"
+assert list(LEVEL) == INSTRUCTION_SETS, "a goal for each instruction set"
 
 # Processors' worth of time that something other than the timing itself
 # took while it ran, above which the machine was busy: well above what quiet
@@ -99,7 +88,7 @@ class Verdict(NamedTuple):
 
 
 class Judgement(NamedTuple):
-    limits: dict  # {build label: the Mix that is its limit, the fastest of a's job}
+    limits: dict  # {instruction set: the Mix that is its limit, the fastest of a's job there}
     bare: dict  # {build label: the fastest Mix of the bare multiplier}
     verdicts: list  # [Verdict]
     busy: bool  # the machine was busy: verdicts that load can fake are withheld
@@ -186,14 +175,15 @@ def paired_verdict(what, xs, ys, bound):
 
 
 def judge(record):
-    """Every verdict on the record's builds, each against the fastest of its
-    own mixes that do a's job."""
-    def fastest(build, job):
-        mixes = [m for m in record.mixes if m.job == job]
-        return min(mixes, key=lambda m: record.work(LARGE, build.program(m.target)))
+    """Every verdict on the record's paths, each against the fastest mix of
+    a's job at its instruction set, and on its builds."""
+    def fastest(mixes, program):
+        return min(mixes, key=lambda m: record.work(LARGE, program(m)))
 
-    limits = {b.label: fastest(b, True) for b in record.builds}
-    bare = {b.label: fastest(b, False) for b in record.builds}
+    limits = {s: fastest([m for m in record.mixes if m.instruction_set == s],
+                         record.limit_program) for s in record.sets}
+    bare = {b.label: fastest([m for m in record.mixes if not m.job],
+                             lambda m, b=b: b.program(m.target)) for b in record.builds}
     nothing = record.tuned.program(DO_NOTHING)
     reference = record.tuned.program(REFERENCE)
 
@@ -205,14 +195,16 @@ def judge(record):
         return record.times[case][program], 0.0
 
     verdicts = []
-    for b in record.builds:
-        a, limit = work(LARGE, b.a), work(LARGE, b.program(limits[b.label].target))
+    for p in record.paths:
+        a = work(LARGE, p.program)
+        limit = work(LARGE, record.limit_program(limits[p.instruction_set]))
         verdicts += [
-            verdict(f"{b.label} against its limit", a, limit, LEVEL[b.instruction_set].goal,
+            verdict(f"{p.label} against its limit", a, limit, LEVEL[p.instruction_set].goal,
                     True, True),
-            verdict(f"{b.label}: work skipped", a, limit, SKIPPED, False, False),
-            verdict(f"{b.label} growth", a, work(HALF, b.a), GOAL_GROWTH, False, False),
-        ]
+            verdict(f"{p.label}: work skipped", a, limit, SKIPPED, False, False)]
+    for b in record.builds:
+        verdicts.append(verdict(f"{b.label} growth", work(LARGE, b.a), work(HALF, b.a),
+                                GOAL_GROWTH, False, False))
     for b in record.builds:
         verdicts.append(paired_verdict(f"{b.label} start-up", record.times[START][b.a],
                                        record.times[START][nothing], GOAL_START))

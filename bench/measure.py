@@ -19,7 +19,7 @@ import tempfile
 import time
 
 from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_TUNED, SHORT, SPACES,
-                    START, Build, Mix, Record, batches)
+                    START, Build, Mix, Record, batches, paths)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -37,6 +37,14 @@ START_RUNS = 60
 # starting a command weighs little.
 LOOPS = {START: 100, SHORT[0]: 100, SHORT[1]: 100, SHORT[2]: 10}
 STAT = "/proc/stat"  # the processors' times, read before and after timing
+CPUINFO = "/proc/cpuinfo"
+
+# Each instruction set but SSE2, which every x86-64 has: the macro that the
+# compiler predefines for it, its flag in CPUINFO, and its name in the C
+# library's glibc.cpu.hwcaps tunable, which hides it from a's choice of
+# path (a.cpp).
+WIDER = {"AVX-512": ("__AVX512F__", "avx512f", "AVX512F"), "AVX2": ("__AVX2__", "avx2", "AVX2"),
+         "SSE4.1": ("__SSE4_1__", "sse4_1", "SSE4_1")}
 
 
 class Failed(Exception):
@@ -83,7 +91,21 @@ def widest(defines):
     """The widest of INSTRUCTION_SETS that a compiler's predefined macros
     (its -dM -E output) show."""
     names = set(re.findall(r"^#define (\w+)", defines, re.M))
-    return next(name for name, macro in INSTRUCTION_SETS.items() if not macro or macro in names)
+    return next(s for s in INSTRUCTION_SETS if s not in WIDER or WIDER[s][0] in names)
+
+
+def instruction_sets(cpuinfo):
+    """The instruction sets that the processor runs, widest first, as its
+    first processor's flags in CPUINFO show them."""
+    found = re.search(r"^flags\s*:(.*)$", cpuinfo, re.M)
+    flags = set(found.group(1).split()) if found else set()
+    return [s for s in INSTRUCTION_SETS if s not in WIDER or WIDER[s][1] in flags]
+
+
+def hiding(instruction_set):
+    """The GLIBC_TUNABLES that hide every set wider than this one."""
+    wider = INSTRUCTION_SETS[:INSTRUCTION_SETS.index(instruction_set)]
+    return "glibc.cpu.hwcaps=" + ",".join("-" + WIDER[s][2] for s in wider)
 
 
 def instruction_set(tree):
@@ -97,25 +119,34 @@ def instruction_set(tree):
                       os.devnull))
 
 
-def executables(builds, trees, mixes):
-    """{program: its path}: a and the mixes in each build's tree, and the
-    peers built once, in the first."""
+def executables(builds, trees, mixes, sets):
+    """{program: (its path, the GLIBC_TUNABLES it runs with, or "")}: a
+    in each build's tree, portable's a with the wider sets hidden, the
+    mixes as record.batches times them, and the peers built once, in the
+    first tree."""
     exe = {}
     for b, tree in zip(builds, trees):
-        exe[b.a] = os.path.join(tree, A)
+        exe[b.a] = (os.path.join(tree, A), "")
         for mix in mixes:
-            exe[b.program(mix.target)] = os.path.join(tree, "bench", mix.target)
+            if not mix.job or b == builds[1]:
+                exe[b.program(mix.target)] = (os.path.join(tree, "bench", mix.target), "")
+    for p in paths(builds, sets)[len(builds):]:
+        exe[p.program] = (os.path.join(trees[1], A), hiding(p.instruction_set))
     for target in (REFERENCE, REFERENCE_TUNED, DO_NOTHING):
-        exe[builds[0].program(target)] = os.path.join(trees[0], "bench", target)
+        exe[builds[0].program(target)] = (os.path.join(trees[0], "bench", target), "")
     return exe
 
 
+def cpuinfo():
+    with open(CPUINFO, encoding="utf-8") as f:
+        return f.read()
+
+
 def machine():
-    with open("/proc/cpuinfo", encoding="utf-8") as f:
-        cpuinfo = f.read()
+    info = cpuinfo()
 
     def said(key):
-        found = re.search(rf"^{key}\s*:\s*(.*)$", cpuinfo, re.M)
+        found = re.search(rf"^{key}\s*:\s*(.*)$", info, re.M)
         return found.group(1) if found else "unknown"
 
     return {"vendor": said("vendor_id"), "model": said("model name"), "cores": os.cpu_count(),
@@ -133,23 +164,26 @@ def commit():
     return {"id": head, "changed": changed}
 
 
-def script(loop):
+def script(loop, tunables):
+    hide = f"export GLIBC_TUNABLES={tunables}; " if tunables else ""
     if loop == 1:
-        return 'exec "$0" <"$1" >/dev/null'
-    return f'i=0; while [ $i -lt {loop} ]; do "$0" <"$1" >/dev/null; i=$((i + 1)); done'
+        return hide + 'exec "$0" <"$1" >/dev/null'
+    return hide + f'i=0; while [ $i -lt {loop} ]; do "$0" <"$1" >/dev/null; i=$((i + 1)); done'
 
 
 def time_pass(tmp, commands, exe, warmup):
     """One hyperfine run over the commands, one timing of each: {(case,
     program): the time of one run}. Every command is one sh that becomes the
     program, or runs it LOOPS[case] times, on its case's input, so that each
-    program carries the same cost of sh's start."""
+    program carries the same cost of sh's start; a path with wider sets
+    hidden has them hidden by sh, which a's start reads."""
     out = os.path.join(tmp, "out.json")
     args = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", "1",
             "--export-json", out]
     for case, p in commands:
-        args += ["-n", f"{p} {case}", shlex.join(["sh", "-c", script(LOOPS.get(case, 1)), exe[p],
-                                                   os.path.join(tmp, case)])]
+        path, tunables = exe[p]
+        args += ["-n", f"{p} {case}", shlex.join(["sh", "-c", script(LOOPS.get(case, 1), tunables),
+                                                   path, os.path.join(tmp, case)])]
     done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
                           check=False)
     if done.returncode != 0:
@@ -217,18 +251,23 @@ def time_all(every, exe, rounds):
 
 def measure(march, rounds):
     """The record of building for march and timing every program."""
+    built = commit()  # as it was built, whatever changes while timing
     trees = build(march)
+    sets = instruction_sets(cpuinfo())
     with open(os.path.join(trees[0][1], "bench", "mixes.txt"), encoding="utf-8") as f:
-        mixes = [Mix(target, int(v), int(u), int(s)) for target, v, u, s in map(str.split, f)]
+        mixes = [Mix(target, None if s == "-" else s, int(v), int(u), int(scalars))
+                 for target, s, v, u, scalars in map(str.split, f)]
+    # A loop of a set that the processor lacks dies at its first instruction.
+    mixes = [m for m in mixes if not m.job or m.instruction_set in sets]
     builds = [Build(name, instruction_set(tree)) for name, tree in trees]
-    exe = executables(builds, [tree for _, tree in trees], mixes)
-    every = batches(builds, mixes)
+    exe = executables(builds, [tree for _, tree in trees], mixes, sets)
+    every = batches(builds, mixes, sets)
     times, load = time_all(every, exe, rounds)
     compiler = run(cached(trees[0][1], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
     return Record(
-        machine=machine(), compiler=compiler, commit=commit(), march=march, rounds=rounds,
-        load=round(load, 4), builds=builds, mixes=mixes,
-        sizes={p: os.path.getsize(path) for p, path in exe.items()},
+        machine=machine(), sets=sets, compiler=compiler, commit=built, march=march,
+        rounds=rounds, load=round(load, 4), builds=builds, mixes=mixes,
+        sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items() if not hidden},
         timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS,
                 "loops": LOOPS},
         spaces=SPACES_BYTES, times=times)

@@ -1,7 +1,8 @@
-// What the benchmark's mixes share: the widest vectors that the target
-// multiplies 32-bit lanes in (with SSE2 alone, which has no such multiply,
-// pmuludq on the low halves of two 64-bit slots), a's count of
-// multiplications for n, and the line printed at the end.
+// What the bare multiplier's mixes (multiplier.cpp) take: the widest
+// vectors that the target multiplies 32-bit lanes in (with SSE2 alone,
+// which has no such multiply, pmuludq on the low halves of two 64-bit
+// slots), a's count of multiplications for n, and the line printed at the
+// end.
 #pragma once
 
 #include <array>

@@ -5,13 +5,17 @@ made on one machine can be judged and printed on any other.
 
 Every timing is keyed by its case, an n as a decimal string or "spaces",
 and by its program, named by its build's label as the tables print it, a
-slash and its CMake target: "release/a", "portable/job-12-1-8",
-"release/do-nothing". bench/README.md lists the fields."""
+slash and its CMake target: "release/a", "portable/job-avx2-6-6-3",
+"release/do-nothing"; a path of a that the processor's wider instruction
+sets were hidden from adds "@" and the set it takes: "portable/a@SSE2".
+bench/README.md lists the fields."""
 
 import json
 from typing import NamedTuple
 
-FORMAT = 1  # raised whenever a field changes meaning or a needed one is added
+FORMAT = 2  # raised whenever a field changes meaning or a needed one is added
+# Why a record of an earlier format is refused.
+FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop"}
 
 # The cases.
 LARGE = "2147483647"  # the worst case: 1,073,741,822 multiplications
@@ -28,29 +32,27 @@ REFERENCE = "reference"  # one running product, built -O2; reads with scanf
 REFERENCE_TUNED = "reference-tuned"  # the same, built -O3 with a's -march
 
 
-# The instruction sets that a build is judged by, widest first, each with
-# the macro that the compiler predefines for it: "" for SSE2, which every
-# x86-64 has.
-INSTRUCTION_SETS = {"AVX-512": "__AVX512F__", "AVX2": "__AVX2__", "SSE4.1": "__SSE4_1__",
-                    "SSE2": ""}
+# The instruction sets of a's paths, widest first; every x86-64 has SSE2.
+INSTRUCTION_SETS = ["AVX-512", "AVX2", "SSE4.1", "SSE2"]
 
 
 class Mix(NamedTuple):
     """One of the mixes: a's job (the limit's) or the bare multiplier's."""
     target: str
+    instruction_set: object  # the limit's: the loop's, of INSTRUCTION_SETS; the bare: None
     vectors: int
     steppers: int  # the vectors of factors, each stepped once a round; 0: one multiplier
     scalars: int
 
     @property
     def job(self):
-        return self.steppers > 0
+        return self.instruction_set is not None
 
 
 class Build(NamedTuple):
     """a as built in one tree, with the mixes beside it."""
     label: str  # as the tables print it: release, portable, a -march=LEVEL
-    instruction_set: str  # one of INSTRUCTION_SETS
+    instruction_set: str  # the widest the tree's compiler builds for: the bare multiplier's
 
     def program(self, target):
         return f"{self.label}/{target}"
@@ -58,6 +60,15 @@ class Build(NamedTuple):
     @property
     def a(self):
         return self.program(A)
+
+
+class Path(NamedTuple):
+    """a as a user gets it on this processor, judged against the limit of
+    its instruction set: each build taking the widest, and portable with
+    the wider ones hidden, each narrower set in turn."""
+    label: str  # as the verdicts name it: release, portable, portable@SSE2
+    program: str  # as the timings name it: release/a, portable/a@SSE2
+    instruction_set: str
 
 
 class Batch(NamedTuple):
@@ -69,6 +80,7 @@ class Batch(NamedTuple):
 
 class Record(NamedTuple):
     machine: dict  # vendor, model, cores, kernel
+    sets: list  # the instruction sets that the processor runs, widest first
     compiler: str  # its version line
     commit: dict  # id, and whether the tree had changes
     march: str
@@ -89,6 +101,15 @@ class Record(NamedTuple):
     def portable(self):
         return self.builds[1]
 
+    @property
+    def paths(self):
+        return paths(self.builds, self.sets)
+
+    def limit_program(self, mix):
+        """The mixes of a's job are timed in one tree: their loops are a's
+        assembly, the same at every level."""
+        return self.portable.program(mix.target)
+
     def fastest(self, case, program):
         return min(self.times[case][program])
 
@@ -97,24 +118,35 @@ class Record(NamedTuple):
         return self.fastest(case, program) - self.fastest(case, self.tuned.program(DO_NOTHING))
 
 
-def batches(builds, mixes):
+def paths(builds, sets):
+    """Each build's, then portable's narrower ones."""
+    portable = builds[1]
+    return [*(Path(b.label, b.a, sets[0]) for b in builds),
+            *(Path(f"{portable.label}@{s}", f"{portable.a}@{s}", s) for s in sets[1:])]
+
+
+def batches(builds, mixes, sets):
     """What each round times, in order: every (case, program) a record
     holds timings of. Doing nothing and the reference are built once, in
-    the tree for march, the first build."""
-    tuned = builds[0]
+    the tree for march, the first build; the mixes of a's job in the
+    portable tree (Record.limit_program), the bare multiplier's in both."""
+    tuned, portable = builds
     nothing, reference = tuned.program(DO_NOTHING), tuned.program(REFERENCE)
     both = [b.a for b in builds]
+    narrower = [p.program for p in paths(builds, sets)[len(builds):]]
     every = [Batch(f"n = {START}", False, [(START, p) for p in (nothing, *both)])]
     every += [Batch(f"n = {n}", False, [(n, p) for p in (reference, *both)]) for n in SHORT]
     every.append(Batch("the reference's whole runs", False,
                        [(HALF, reference), (LARGE, reference),
                         (LARGE, tuned.program(REFERENCE_TUNED))]))
-    # The work: a at both n between two times of doing nothing, then every
-    # mix.
+    # The work: a at both n and its narrower paths between two times of
+    # doing nothing, then every mix.
     every.append(Batch("the work", True,
                        [(HALF, nothing), *((n, p) for p in both for n in (HALF, LARGE)),
-                        (LARGE, nothing),
-                        *((LARGE, b.program(m.target)) for b in builds for m in mixes)]))
+                        *((LARGE, p) for p in narrower), (LARGE, nothing),
+                        *((LARGE, portable.program(m.target)) for m in mixes if m.job),
+                        *((LARGE, b.program(m.target)) for b in builds for m in mixes
+                          if not m.job)]))
     every.append(Batch("the white space", False, [(SPACES, p) for p in (reference, *both)]))
     return every
 
@@ -172,8 +204,13 @@ def from_json(data):
     if not isinstance(data, dict) or "format" not in data:
         raise RecordError("not a record of bench/run: no field format")
     if data["format"] != FORMAT:
-        raise RecordError(f"format {data['format']!r}, where this bench/run reads format {FORMAT}")
+        kind = data["format"]
+        why = f" ({FORMATS[kind]})" if isinstance(kind, int) and kind in FORMATS else ""
+        raise RecordError(f"format {kind!r}{why}, where this bench/run reads format {FORMAT}")
     number = (int, float)
+    sets = field(data, "sets", list)
+    if sets != [s for s in INSTRUCTION_SETS if s in sets] or sets[-1:] != ["SSE2"]:
+        raise RecordError(f"sets {sets!r}: not instruction sets widest first, down to SSE2")
     builds = [Build(field(b, "label", str, f"builds.{i}."),
                     field(b, "instruction_set", str, f"builds.{i}."))
               for i, b in enumerate(field(data, "builds", list))]
@@ -183,13 +220,21 @@ def from_json(data):
         if b.instruction_set not in INSTRUCTION_SETS:
             raise RecordError(f"build {b.label}: no instruction set {b.instruction_set!r}")
     mixes = [Mix(*(field(m, name, kind, f"mixes.{i}.") for name, kind in
-                   (("target", str), ("vectors", int), ("steppers", int), ("scalars", int))))
+                   (("target", str), ("instruction_set", (str, type(None))), ("vectors", int),
+                    ("steppers", int), ("scalars", int))))
              for i, m in enumerate(field(data, "mixes", list))]
-    if not any(m.job for m in mixes) or all(m.job for m in mixes):
-        raise RecordError("mixes: a's job and the bare multiplier need one each at least")
+    for m in mixes:
+        if m.job and m.instruction_set not in INSTRUCTION_SETS:
+            raise RecordError(f"mix {m.target}: no instruction set {m.instruction_set!r}")
+    for s in sets:
+        if not any(m.instruction_set == s for m in mixes):
+            raise RecordError(f"mixes: none of a's job at {s}")
+    if all(m.job for m in mixes):
+        raise RecordError("mixes: none of the bare multiplier")
     record = Record(
         machine={k: field(data, f"machine.{k}", kind) for k, kind in
                  (("vendor", str), ("model", str), ("cores", int), ("kernel", str))},
+        sets=sets,
         compiler=field(data, "compiler", str),
         commit={"id": field(data, "commit.id", (str, type(None))),
                 "changed": field(data, "commit.changed", (bool, type(None)))},
@@ -206,7 +251,7 @@ def from_json(data):
                           for case in field(data, "timing.loops", dict)}},
         spaces=field(data, "spaces", int),
         times=field(data, "times", dict))
-    every = batches(builds, mixes)
+    every = batches(builds, mixes, sets)
     for batch in every:
         for case, program in batch.commands:
             runs = field(data, f"times.{case}", dict).get(program)

@@ -14,6 +14,10 @@ def ms(seconds):
     return f"{x:.{max(0, 2 - math.floor(math.log10(abs(x))) if x else 2)}f} ms"
 
 
+def listed(names):
+    return " and ".join([", ".join(names[:-1]), names[-1]] if len(names) > 1 else names)
+
+
 def mix_label(mix):
     factors = f", {mix.steppers} of factors" if mix.steppers else ""
     return f"{mix.vectors} vectors{factors} + {mix.scalars} scalars"
@@ -29,7 +33,7 @@ def answer(r, judgement):
         f" {reference / r.fastest(LARGE, tuned.a):.0f} times as long as {tuned.label}.",
         "",
         f"Machine: {r.machine['model']}, {r.machine['cores']} cores, {r.compiler},"
-        f" Linux {r.machine['kernel']}.",
+        f" Linux {r.machine['kernel']}; it runs {listed(r.sets)}.",
         f"While timing, other work took {r.load:.2f} processors (busy above {BUSY:.2f}):"
         f" {'busy' if judgement.busy else 'quiet'}."]
     if judgement.busy:
@@ -56,36 +60,54 @@ def answer(r, judgement):
 
 
 def limit(r, judgement):
-    lines = []
-    for job, what, mark in ((True, "a's job, each factor made by an addition; the fastest is"
-                                   " the limit", "limit"),
-                            (False, "the bare multiplier, by one held multiplier", "fastest")):
-        lines += ["", f"n = {LARGE}, each mix of {what} (its fastest run less doing nothing's):",
-                  "", "| mix | " + " | ".join(b.label for b in r.builds) + " |",
-                  "|---" * (len(r.builds) + 1) + "|"]
-        chosen = judgement.limits if job else judgement.bare
-        for mix in (m for m in r.mixes if m.job == job):
-            cells = [ms(r.work(LARGE, b.program(mix.target)))
-                     + (f" **{mark}**" if chosen[b.label] == mix else "") for b in r.builds]
-            lines.append(f"| {mix_label(mix)} | " + " | ".join(cells) + " |")
+    lines = ["", f"n = {LARGE}, each mix of a's job, a's own loop at each shape, in the"
+             f" {r.portable.label} tree (its fastest run less doing nothing's); the fastest of each"
+             " instruction set is its limit:", "", "| mix | " + " | ".join(r.sets) + " |",
+             "|---" * (len(r.sets) + 1) + "|"]
+    jobs = [m for m in r.mixes if m.job]
 
-    lines += ["", f"n = {LARGE}, a's work against its limit's, the goal chosen by the instruction"
-              " set that the compiler builds for; and what stepping the factors costs, the limit"
-              " against the bare multiplier:", "",
-              "| build | instruction set | a | limit | limit's mix | a / limit | limit / bare |",
+    def shape(m):
+        return m.steppers == 1, m.vectors, m.scalars
+
+    for each in sorted({shape(m) for m in jobs}):
+        row = {m.instruction_set: m for m in jobs if shape(m) == each}
+        cells = [ms(r.work(LARGE, r.limit_program(row[s])))
+                 + (" **limit**" if judgement.limits[s] == row[s] else "") if s in row else "-"
+                 for s in r.sets]
+        lines.append(f"| {mix_label(next(iter(row.values())))} | " + " | ".join(cells) + " |")
+
+    lines += ["", f"n = {LARGE}, each mix of the bare multiplier, by one held multiplier, in the"
+              " widest vectors of each tree's level (its fastest run less doing nothing's):", "",
+              "| mix | " + " | ".join(f"{b.label} ({b.instruction_set})" for b in r.builds) + " |",
+              "|---" * (len(r.builds) + 1) + "|"]
+    for mix in (m for m in r.mixes if not m.job):
+        cells = [ms(r.work(LARGE, b.program(mix.target)))
+                 + (" **fastest**" if judgement.bare[b.label] == mix else "") for b in r.builds]
+        lines.append(f"| {mix_label(mix)} | " + " | ".join(cells) + " |")
+
+    lines += ["", f"n = {LARGE}, a's work against the limit of the instruction set it takes; and"
+              " what stepping the factors costs, the limit against the bare multiplier of the"
+              " same set, where a tree is built for it:", "",
+              "| a | instruction set | a | limit | limit's mix | a / limit | limit / bare |",
               "|---|---|---|---|---|---|---|"]
     against = {v.what: v.ratio for v in judgement.verdicts}
-    for b in r.builds:
-        mix = judgement.limits[b.label]
-        work = r.work(LARGE, b.program(mix.target))
-        ratio = against[f"{b.label} against its limit"]
+    # Where both trees are built for one set, the first's.
+    bare = {b.instruction_set: r.work(LARGE, b.program(judgement.bare[b.label].target))
+            for b in reversed(r.builds)}
+    for p in r.paths:
+        mix = judgement.limits[p.instruction_set]
+        work = r.work(LARGE, r.limit_program(mix))
+        ratio = against[f"{p.label} against its limit"]
         remark = " (below the limit: noise)" if ratio < 1 else ""
-        bare = r.work(LARGE, b.program(judgement.bare[b.label].target))
-        lines.append(f"| {b.label} | {b.instruction_set} | {ms(r.work(LARGE, b.a))} | {ms(work)} |"
-                     f" {mix_label(mix)} | {ratio:.2f}{remark} | {work / bare:.2f} |")
+        cost = f"{work / bare[p.instruction_set]:.2f}" if p.instruction_set in bare else "-"
+        lines.append(f"| {p.label} | {p.instruction_set} | {ms(r.work(LARGE, p.program))} |"
+                     f" {ms(work)} | {mix_label(mix)} | {ratio:.2f}{remark} | {cost} |")
+    goals = {}
+    for level in LEVELS:
+        goals.setdefault((level.goal, level.why), []).append(level.name)
     lines += ["", "Goals, a / limit at most: "
-              + "; ".join(f"{level.name} {level.goal:.2f} ({level.why})" for level in LEVELS)
-              + "."]
+              + "; ".join(f"{goal:.2f} at {listed(names)} ({why})"
+                          for (goal, why), names in goals.items()) + "."]
     return lines
 
 

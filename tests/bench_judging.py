@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """bench/run's judging and reporting on stored records (tests/data/bench):
-each goal is seen met and missed, at its edge as printed, work skipped is
-seen, start-up is judged pass by pass, the limit is the fastest mix of a's
-job even where the bare multiplier is faster, on a busy machine the
-verdicts that load can fake are withheld while the others stand, the
-text printed from a record is the one kept beside it, a verdict at the
-edge of the timings' spread is given alike however often it is given,
-every record kept in bench/measurements is read, and --from turns away a
-record it cannot read in one line, for each thing that it checks."""
+each goal is seen met and missed, at its edge as printed, on every path
+against the limit of its own instruction set, work skipped is seen,
+start-up is judged pass by pass, the limit is the fastest mix of a's job
+at its set even where the bare multiplier or another set's mix is faster,
+on a busy machine the verdicts that load can fake are withheld while the
+others stand, the text printed from a record is the one kept beside it, a
+verdict at the edge of the timings' spread is given alike however often it
+is given, every record kept in bench/measurements is read or, of an
+earlier format, refused, and --from turns away a record it cannot read in
+one line, for each thing that it checks."""
 
 import json
 import os
@@ -22,9 +24,9 @@ RUN = os.path.join(ROOT, "bench", "run")
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable=wrong-import-position
 import record  # noqa: E402
-from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, LEVELS, SKIPPED,  # noqa: E402
+from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, SKIPPED,  # noqa: E402
                      judge, verdict)
-from record import HALF, LARGE, SPACES, START, Build  # noqa: E402
+from record import HALF, LARGE, SPACES, START  # noqa: E402
 from report import report  # noqa: E402
 
 
@@ -47,9 +49,9 @@ class StoredRecords(unittest.TestCase):
         ("work-skipped", ["release: work skipped"], 1),
         # release over its limit as in over-limit, but the machine was busy.
         ("busy", [], 3),
-        # release at 1.084 of its limit: printed 1.08, and met.
+        # release at 1.054 of its limit: printed 1.05, and met.
         ("edge", [], 0),
-        # release's fastest run 1.10 of its limit's, but the two programs'
+        # release's fastest run 1.08 of its limit's, but the two programs'
         # timings overlap: not judged.
         ("within-spread", [], 3),
     ]
@@ -66,9 +68,9 @@ class StoredRecords(unittest.TestCase):
 
     def test_a_ratio_is_judged_as_printed(self):
         out = report(stored("edge"), judge(stored("edge")))
-        self.assertIn("| release against its limit | 1.08 | at most 1.08 | met |", out)
-        raw = stored("edge").work(LARGE, "release/a") / stored("edge").work(LARGE,
-                                                                            "release/job-6-6-4")
+        self.assertIn("| release against its limit | 1.05 | at most 1.05 | met |", out)
+        edge = stored("edge")
+        raw = edge.work(LARGE, "release/a") / edge.work(LARGE, LIMITS["AVX-512"])
         self.assertGreater(raw, LEVEL["AVX-512"].goal)
 
     def test_the_report_is_the_text_kept_beside_the_record(self):
@@ -77,35 +79,41 @@ class StoredRecords(unittest.TestCase):
 
     def test_a_miss_within_the_timings_spread_is_not_judged(self):
         out = report(stored("within-spread"), judge(stored("within-spread")))
-        self.assertIn("| release against its limit | 1.10 | at most 1.08 |"
+        self.assertIn("| release against its limit | 1.08 | at most 1.05 |"
                       " not judged: within the timings' spread |", out)
         self.assertNotIn("Not met", out)
 
     def test_busy_withholds_only_what_load_can_fake(self):
         out = report(stored("busy"), judge(stored("busy")))
-        self.assertIn("| release against its limit | 1.15 | at most 1.08 |"
+        self.assertIn("| release against its limit | 1.15 | at most 1.05 |"
                       " not judged: the machine was busy |", out)
         self.assertIn("| release growth | 2.00 | at least 1.60 | met |", out)
         self.assertNotIn("Not met", out)
 
 
-def changed(changes, tuned_level="AVX-512", load=None):
+def changed(changes, load=None):
     """The met record with fastest runs in milliseconds changed: {(case,
     program): ms}, each program's other timings as far from its fastest as
-    before, its tuned build of the given level."""
+    before."""
     r = stored("met")
     times = {case: dict(row) for case, row in r.times.items()}
     for (case, program), ms in changes.items():
         runs = times[case][program]
         times[case][program] = [t / min(runs) * ms / 1000 for t in runs]
-    return r._replace(times=times, builds=[Build("release", tuned_level), r.portable],
-                      load=r.load if load is None else load)
+    return r._replace(times=times, load=r.load if load is None else load)
 
 
-# The met record's work at LARGE: release's limit, job-6-6-4, 11.4 ms;
-# portable's, job-12-1-11, 72.9 ms; doing nothing 3 ms at LARGE and HALF.
+# The met record, which runs every instruction set: doing nothing 3 ms at
+# LARGE and HALF; at LARGE each path's work, and the limit of its set, the
+# mix and its work.
 NOTHING = 3.0
-RELEASE, PORTABLE = 11.4, 72.9
+PATHS = [("release", "release/a", "AVX-512", 11.8), ("portable", "portable/a", "AVX-512", 11.9),
+         ("portable@AVX2", "portable/a@AVX2", "AVX2", 21.1),
+         ("portable@SSE4.1", "portable/a@SSE4.1", "SSE4.1", 41.4),
+         ("portable@SSE2", "portable/a@SSE2", "SSE2", 75.1)]
+LIMITS = {"AVX-512": "portable/job-avx512-7-7-5", "AVX2": "portable/job-avx2-6-6-3",
+          "SSE4.1": "portable/job-sse4.1-6-6-3", "SSE2": "portable/job-sse2-7-7-4"}
+LIMIT = {"AVX-512": 11.4, "AVX2": 20.5, "SSE4.1": 40.2, "SSE2": 72.9}
 
 
 def at_work(ratio, of_ms):
@@ -114,62 +122,65 @@ def at_work(ratio, of_ms):
 
 
 def cases():
-    """(what, the tuned build's level, changes, busy, the verdicts not met)."""
+    """(what, changes, busy, the verdicts not met)."""
     below, above = 0.99, 1.01  # of a bound
     table = []
-    # Against the limit: the goal follows the instruction set.
-    for level in LEVELS:
-        for factor, missed in ((below, []), (above, ["release against its limit"])):
-            table.append((f"{level.name} at {factor} of its goal", level.name,
-                          {(LARGE, "release/a"): at_work(factor * level.goal, RELEASE),
-                           (HALF, "release/a"): at_work(factor * level.goal / 2, RELEASE)},
-                          False, missed))
-    sse2 = LEVEL["SSE2"].goal
+    # Every path against the limit of its own set, each limit another mix
+    # and time: a path judged against another set's limit, or a build's
+    # work at HALF left as it was, moves a verdict here.
+    for label, program, level, _ in PATHS:
+        goal = LEVEL[level].goal
+        for factor, missed in ((below, []), (above, [f"{label} against its limit"])):
+            work = {(LARGE, program): at_work(factor * goal, LIMIT[level])}
+            if "@" not in label:
+                work[HALF, program] = at_work(factor * goal / 2, LIMIT[level])
+            table.append((f"{label} at {factor} of its goal", work, False, missed))
     table += [
-        ("portable over its goal", "AVX-512",
-         {(LARGE, "portable/a"): at_work(sse2 * above, PORTABLE),
-          (HALF, "portable/a"): at_work(sse2 * above / 2, PORTABLE)}, False,
-         ["portable against its limit"]),
-        # The limit is the fastest mix of a's job: here 8+1+8, faster than
-        # 6+6+4's 11.4 ms, and never the bare multiplier's 10.9, faster yet.
-        ("another mix the fastest", "AVX-512",
-         {(LARGE, "release/job-8-1-8"): at_work(11.8 / (LEVEL["AVX-512"].goal * above), 1)},
-         False, ["release against its limit"]),
-        ("a below its limit by noise", "AVX-512",
-         {(LARGE, "release/a"): at_work(SKIPPED * above, RELEASE),
-          (HALF, "release/a"): at_work(SKIPPED * above / 2, RELEASE)}, False, []),
-        ("portable far below its limit", "AVX-512",
-         {(LARGE, "portable/a"): at_work(SKIPPED * below, PORTABLE),
-          (HALF, "portable/a"): at_work(SKIPPED * below / 2, PORTABLE)}, False,
+        # The limit is the fastest mix of a's job at the set: here 8-8-6,
+        # faster than 7-7-5's 11.4 ms, and never the bare multiplier's
+        # 10.9, faster yet, nor AVX2's other mix, made the fastest of all,
+        # which is AVX2's limit alone.
+        ("another mix the fastest", {(LARGE, "portable/job-avx512-8-8-6"):
+                                     at_work(11.8 / (LEVEL["AVX-512"].goal * above), 1),
+                                     (LARGE, "portable/job-avx2-10-1-0"): at_work(1, 5.0)},
+         False, ["release against its limit", "portable against its limit",
+                 "portable@AVX2 against its limit"]),
+        ("a below its limit by noise",
+         {(LARGE, "release/a"): at_work(SKIPPED * above, LIMIT["AVX-512"]),
+          (HALF, "release/a"): at_work(SKIPPED * above / 2, LIMIT["AVX-512"])}, False, []),
+        ("portable far below its limit",
+         {(LARGE, "portable/a"): at_work(SKIPPED * below, LIMIT["AVX-512"]),
+          (HALF, "portable/a"): at_work(SKIPPED * below / 2, LIMIT["AVX-512"])}, False,
          ["portable: work skipped"]),
+        ("a narrower path far below its limit",
+         {(LARGE, "portable/a@SSE4.1"): at_work(SKIPPED * below, LIMIT["SSE4.1"])}, False,
+         ["portable@SSE4.1: work skipped"]),
         # Growth, from work: with start-up left in, it would be met here.
-        ("release growth just met", "AVX-512",
+        ("release growth just met",
          {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * above), 11.8)}, False, []),
-        ("release growth missed", "AVX-512",
+        ("release growth missed",
          {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, False,
          ["release growth"]),
-        ("portable growth missed", "AVX-512",
-         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), 75.1)}, False,
+        ("portable growth missed",
+         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), 11.9)}, False,
          ["portable growth"]),
         # A build that stops once the product is 0 works for almost nothing
         # at either n: its growth is noise, here even met, but its work is
         # skipped.
-        ("a stopped at 0", "AVX-512",
+        ("a stopped at 0",
          {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, False,
          ["release: work skipped"]),
-        ("start-up just met", "AVX-512", {(START, "release/a"): 1.2 * GOAL_START * below},
-         False, []),
-        ("portable's start-up missed", "AVX-512",
-         {(START, "portable/a"): 1.2 * GOAL_START * above}, False, ["portable start-up"]),
-        ("reading just met", "AVX-512",
-         {(SPACES, "release/a"): 57.2 * GOAL_READER * below}, False, []),
-        ("release reading missed", "AVX-512",
-         {(SPACES, "release/a"): 57.2 * GOAL_READER * above}, False, ["release reading"]),
+        ("start-up just met", {(START, "release/a"): 1.2 * GOAL_START * below}, False, []),
+        ("portable's start-up missed", {(START, "portable/a"): 1.2 * GOAL_START * above},
+         False, ["portable start-up"]),
+        ("reading just met", {(SPACES, "release/a"): 57.2 * GOAL_READER * below}, False, []),
+        ("release reading missed", {(SPACES, "release/a"): 57.2 * GOAL_READER * above},
+         False, ["release reading"]),
         # Busy: what load can fake is withheld, what it cannot still stands.
-        ("busy, growth still judged", "AVX-512",
+        ("busy, growth still judged",
          {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, True,
          ["release growth"]),
-        ("busy, work skipped still judged", "AVX-512",
+        ("busy, work skipped still judged",
          {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, True,
          ["release: work skipped"]),
     ]
@@ -178,20 +189,25 @@ def cases():
 
 class Verdicts(unittest.TestCase):
     def test_cases(self):
-        for what, tuned_level, changes, busy, missed in cases():
+        for what, changes, busy, missed in cases():
             with self.subTest(what):
-                judgement = judge(changed(changes, tuned_level, 0.5 if busy else None))
+                judgement = judge(changed(changes, 0.5 if busy else None))
                 self.assertCountEqual(judgement.failed(), missed)
 
-    def test_limit_is_the_fastest_mix_of_each_build(self):
-        r = changed({(LARGE, "portable/job-8-1-8"): NOTHING + 70.0})
+    def test_limit_is_the_fastest_mix_of_each_set(self):
+        # AVX2's other mix made its fastest, and an SSE2 mix faster than
+        # every other set's.
+        r = changed({(LARGE, "portable/job-avx2-10-1-0"): NOTHING + 19.0,
+                     (LARGE, "portable/job-sse2-12-1-2"): NOTHING + 5.0})
         judgement = judge(r)
         self.assertEqual({k: m.target for k, m in judgement.limits.items()},
-                         {"release": "job-6-6-4", "portable": "job-8-1-8"})
+                         {"AVX-512": "job-avx512-7-7-5", "AVX2": "job-avx2-10-1-0",
+                          "SSE4.1": "job-sse4.1-6-6-3", "SSE2": "job-sse2-12-1-2"})
         self.assertEqual({k: m.target for k, m in judgement.bare.items()},
                          {"release": "multiplier-8-11", "portable": "multiplier-8-11"})
-        against = next(v for v in judgement.verdicts if v.what == "portable against its limit")
-        self.assertEqual(against.ratio, round(75.1 / 70.0, 2))
+        against = {v.what: v.ratio for v in judgement.verdicts}
+        self.assertEqual(against["portable@AVX2 against its limit"], round(21.1 / 19.0, 2))
+        self.assertEqual(against["portable@SSE2 against its limit"], round(75.1 / 5.0, 2))
 
 
 class StartUp(unittest.TestCase):
@@ -246,26 +262,38 @@ class StartUp(unittest.TestCase):
 
 class Spread(unittest.TestCase):
     def test_a_verdict_at_the_edge_of_the_spread_is_given_alike_every_time(self):
-        # within-spread's release made 1.227 times as slow: the permutation
+        # within-spread's release made 1.22 times as slow: the permutation
         # test's p is then so near its bound that a test seeded anew each
-        # time finds the miss beyond the spread in some 85% of tries.
+        # time finds the miss beyond the spread in some 84% of tries.
         r = stored("within-spread")
         nothing = r.fastest(LARGE, "release/do-nothing")
-        a = ([1.227 * t for t in r.times[LARGE]["release/a"]], nothing)
-        limit = (r.times[LARGE]["release/job-6-6-4"], nothing)
-        shown = {verdict("edge", a, limit, 1.10, True, True).shown for _ in range(40)}
+        a = ([1.22 * t for t in r.times[LARGE]["release/a"]], nothing)
+        limit = (r.times[LARGE][LIMITS["AVX-512"]], nothing)
+        shown = {verdict("edge", a, limit, LEVEL["AVX-512"].goal, True, True).shown
+                 for _ in range(40)}
         self.assertEqual(len(shown), 1, "given both ways")
 
 
 class Measurements(unittest.TestCase):
-    def test_every_record_kept_is_read_and_printed(self):
+    def test_every_record_kept_is_read_and_printed_or_refused_for_its_format(self):
         kept = os.path.join(ROOT, "bench", "measurements")
         records = [f for f in sorted(os.listdir(kept)) if f.endswith(".json")]
-        self.assertTrue(records)
+        formats = set()
         for name in records:
             with self.subTest(name):
-                done = from_record(os.path.join(kept, name))
-                self.assertEqual((done.returncode, done.stderr), (0, ""))
+                path = os.path.join(kept, name)
+                with open(path, encoding="utf-8") as f:
+                    kind = json.load(f)["format"]
+                formats.add(kind)
+                done = from_record(path)
+                if kind == record.FORMAT:
+                    self.assertEqual((done.returncode, done.stderr), (0, ""))
+                else:
+                    self.assertEqual((done.returncode, done.stdout), (2, ""))
+                    self.assertEqual(done.stderr, f"bench/run: {path}: format {kind}"
+                                     f" ({record.FORMATS[kind]}), where this bench/run reads"
+                                     f" format {record.FORMAT}\n")
+        self.assertIn(record.FORMAT, formats)
 
 
 class Unreadable(unittest.TestCase):
@@ -279,11 +307,12 @@ class Unreadable(unittest.TestCase):
             return json.dumps(data)
 
         def no_work(data):
-            data["times"][LARGE]["release/job-8-1-8"] = data["times"][LARGE]["release/do-nothing"]
+            data["times"][LARGE]["portable/job-avx512-8-8-6"] = \
+                data["times"][LARGE]["release/do-nothing"]
 
-        def without_mixes(job):
+        def without_mixes(kept):
             def change(data):
-                data["mixes"] = [m for m in data["mixes"] if (m["steppers"] > 0) != job]
+                data["mixes"] = [m for m in data["mixes"] if kept(m["instruction_set"])]
             return change
 
         def first_timing_of_a(value):
@@ -296,31 +325,45 @@ class Unreadable(unittest.TestCase):
             for text, says in ((None, "No such file or directory"),
                                ("{", "not JSON"),
                                ("[1, 2]", "no field format"),
-                               (met.replace('"format": 1', '"format": 2'), "format 2"),
+                               (met.replace('"format": 2', '"format": 3'),
+                                "format 3, where this bench/run reads format 2"),
+                               (met.replace('"format": 2', '"format": 1'),
+                                "format 1 \\(its limit's mixes were bench/job.cpp's"),
                                (met.replace('"vendor"', '"seller"'), "no field machine.vendor"),
                                (met.replace('"cores": 2', '"cores": "2"'),
                                 "field machine.cores is not a whole number"),
                                (met.replace('"release/do-nothing"', '"release/nothing"'),
                                 "no timings of release/do-nothing"),
-                               (met.replace('"AVX-512"', '"AVX-1024"'),
-                                "no instruction set 'AVX-1024'"),
+                               (edited(lambda d: d["builds"][0].update(instruction_set="AVX-1")),
+                                "build release: no instruction set 'AVX-1'"),
+                               (edited(lambda d: d["mixes"][0].update(instruction_set="AVX-1")),
+                                "mix job-avx512-7-7-5: no instruction set 'AVX-1'"),
+                               (edited(lambda d: d["sets"].reverse()),
+                                "not instruction sets widest first, down to SSE2"),
+                               (edited(lambda d: d["sets"].remove("SSE2")),
+                                "not instruction sets widest first, down to SSE2"),
+                               (edited(lambda d: d["sets"].insert(0, "AVX-512")),
+                                "not instruction sets widest first, down to SSE2"),
                                (edited(lambda d: d["machine"].update(cores=True)),
                                 "field machine.cores is not a whole number"),
                                (edited(lambda d: d["builds"][1].pop("label")),
                                 "no field builds.1.label"),
                                (edited(lambda d: d["builds"].append(d["builds"][0])),
                                 "3 builds, not 2"),
-                               (edited(without_mixes(job=False)),
-                                "a's job and the bare multiplier need one each"),
-                               (edited(without_mixes(job=True)),
-                                "a's job and the bare multiplier need one each"),
+                               (edited(without_mixes(lambda s: s is not None)),
+                                "mixes: none of the bare multiplier"),
+                               (edited(without_mixes(lambda s: s != "SSE4.1")),
+                                "mixes: none of a's job at SSE4.1"),
+                               (edited(lambda d: d["times"][LARGE].pop("portable/a@SSE2")),
+                                f"times.{LARGE}: no timings of portable/a@SSE2"),
                                (edited(first_timing_of_a(0)),
                                 f"times.{LARGE}: no timings of release/a, or not all positive"),
                                (edited(first_timing_of_a("fast")),
                                 f"times.{LARGE}: no timings of release/a, or not all positive"),
                                (edited(lambda d: d["sizes"].pop("portable/a")),
                                 "sizes: no size of portable/a"),
-                               (edited(no_work), "release/job-8-1-8 no slower than doing nothing"),
+                               (edited(no_work),
+                                "portable/job-avx512-8-8-6 no slower than doing nothing"),
                                (edited(lambda d: d["times"][START]["portable/a"].pop()),
                                 f"times: n = {START}, not as many timings of each program")):
                 with self.subTest(says):

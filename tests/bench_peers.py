@@ -1,24 +1,39 @@
 #!/usr/bin/env python3
 """The benchmark's peers answer as they must, which pins the work each does:
 the reference computes a's product; each mix makes exactly as many
-multiplications as a: a mix of a's job multiplies the odd numbers 3, 5, ...,
-2 count + 1, each once, so that it prints their product modulo 2^32, and a
-mix of the bare multiplier starts every chain at 1 and multiplies it by
-n | 1, so that it prints (n | 1) to the power of a's count; doing nothing
-prints nothing.
+multiplications as a: a mix of a's job, a built with odd factors,
+multiplies the odd numbers 3, 5, ..., 2 count + 1, each once, so that it
+prints their product modulo 2^32, and a mix of the bare multiplier starts
+every chain at 1 and multiplies it by n | 1, so that it prints (n | 1) to
+the power of a's count; doing nothing prints nothing. A mix of a's job
+whose instruction set this processor lacks would die where its lanes
+start: it is left to a processor that has it. Under qemu, as processors of
+each set, each mix of a's job takes the loop of the set it is named for.
 
 Usage: bench_peers.py BENCH-BUILD-DIRECTORY"""
 
+import functools
 import os
+import re
+import resource
+import shutil
+import signal
 import subprocess
 import sys
 import unittest
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "bench"))
+# pylint: disable=wrong-import-position
+import measure  # noqa: E402
+
 BENCH = sys.argv.pop(1) if len(sys.argv) > 1 else ""
 
-# Small, odd and even, below and above the chain counts, and one whose
-# count leaves every kind of tail: enough rounds that a miscount shows.
-NS = [-7, 0, 3, 4, 8, 22, 35, 101, 1000, 99999, 1000001]
+# Small, odd and even, below and above the chain counts; a's lanes start
+# from a count of 2^15 (a.cpp's lanes_from), here and one below; and two
+# whose counts leave tails of many lengths: enough rounds that a miscount
+# shows.
+NS = [-7, 0, 3, 4, 8, 22, 35, 101, 1000, 65537, 65538, 99999, 1000001]
 
 
 def signed(x):
@@ -38,6 +53,7 @@ def product(n):
     return signed(p)
 
 
+@functools.lru_cache(maxsize=None)
 def odd_product(n):
     p = 1
     for k in range(1, count(n) + 1):
@@ -45,10 +61,22 @@ def odd_product(n):
     return signed(p)
 
 
-def run(program, n):
-    done = subprocess.run([os.path.join(BENCH, program)], input=f"{n}\n", capture_output=True,
-                          text=True, timeout=60, check=False)
+def run(program, n, *before):
+    done = subprocess.run([*before, os.path.join(BENCH, program)], input=f"{n}\n",
+                          capture_output=True, text=True, timeout=60, check=False,
+                          preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_CORE, (0, 0)))
     return done.returncode, done.stdout
+
+
+def mixes():
+    """[(target, instruction set, or "-" for the bare multiplier)]."""
+    with open(os.path.join(BENCH, "mixes.txt"), encoding="utf-8") as f:
+        return [(line.split()[0], line.split()[1]) for line in f]
+
+
+# qemu's model of a processor whose widest set is each one; it has none
+# with AVX-512.
+MODELS = {"AVX2": "Haswell", "SSE4.1": "Nehalem", "SSE2": "Conroe"}
 
 
 class Peers(unittest.TestCase):
@@ -59,15 +87,41 @@ class Peers(unittest.TestCase):
                     self.assertEqual(run(program, n), (0, f"{product(n)}\n"))
 
     def test_each_mix_makes_as_many_multiplications_as_a(self):
-        with open(os.path.join(BENCH, "mixes.txt"), encoding="utf-8") as f:
-            mixes = [(line.split()[0], int(line.split()[2]) > 0) for line in f]
-        self.assertGreater(sum(job for _, job in mixes), 1)
-        self.assertGreater(sum(not job for _, job in mixes), 1)
-        for mix, job in mixes:
+        with open(measure.CPUINFO, encoding="utf-8") as f:
+            sets = measure.instruction_sets(f.read())
+        self.assertGreater(sum(s in sets for _, s in mixes()), 1)
+        self.assertGreater(sum(s == "-" for _, s in mixes()), 1)
+        for mix, s in mixes():
+            if s not in sets and s != "-":
+                continue
             for n in NS:
                 with self.subTest(mix=mix, n=n):
-                    answer = odd_product(n) if job else signed(pow(n | 1, count(n), 2**32))
+                    answer = odd_product(n) if s != "-" else signed(pow(n | 1, count(n), 2**32))
                     self.assertEqual(run(mix, n), (0, f"{answer}\n"))
+
+    def test_each_mix_of_a_job_takes_the_loop_of_its_set(self):
+        """Where the lanes start, each answers as a processor of its set and
+        dies as one of the set below it: the set it takes is neither wider
+        nor narrower."""
+        with open(os.path.join(os.path.dirname(BENCH), "CMakeCache.txt"), encoding="utf-8") as f:
+            cache = f.read()
+        qemu = shutil.which("qemu-x86_64")
+        # qemu-user runs a static build for any x86-64 (tests/CMakeLists.txt).
+        if not qemu or not re.search(r"^A_MARCH:\w+=$", cache, re.M) or \
+                re.search(r"^A_SANITIZE:\w+=ON$", cache, re.M):
+            self.skipTest("qemu runs only a build for any x86-64, not sanitized")
+        below = {"AVX-512": "AVX2", "AVX2": "SSE4.1", "SSE4.1": "SSE2"}
+        n = 1000001
+        for mix, s in mixes():
+            if s == "-":
+                continue
+            with self.subTest(mix=mix):
+                if s in MODELS:
+                    self.assertEqual(run(mix, n, qemu, "-cpu", MODELS[s]),
+                                     (0, f"{odd_product(n)}\n"))
+                if s in below:
+                    self.assertEqual(run(mix, n, qemu, "-cpu", MODELS[below[s]])[0],
+                                     -signal.SIGILL)
 
     def test_doing_nothing_prints_nothing(self):
         self.assertEqual(run("do-nothing", 8), (0, ""))

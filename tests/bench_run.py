@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """bench/run's measuring as wired to its tools, with the stand-ins in
 tests/bench-stand-ins for cmake and hyperfine on PATH: which trees it
-builds, what it times, that the record it saves holds every timing that
-hyperfine gave and the machine's load, steal time counted as other work,
-and that --from prints that record as the run did, with the same status,
-where neither tool is found; and that a bad option or a --save FILE that
-cannot be written is refused before anything is built or timed."""
+builds, what it times, each narrower path of portable with the processor's
+wider instruction sets hidden, that the record it saves holds every timing
+that hyperfine gave and the machine's load, steal time counted as other
+work, and that --from prints that record as the run did, with the same
+status, where neither tool is found; and that a bad option or a --save
+FILE that cannot be written is refused before anything is built or
+timed."""
 
 import contextlib
 import importlib.machinery
@@ -29,21 +31,26 @@ from record import HALF, LARGE  # noqa: E402
 
 MULTIPLICATIONS = int(LARGE) // 2 - 1
 
+# The processor that the stand-ins make: AVX2, no AVX-512.
+CPUINFO = "vendor_id\t: AuthenticAMD\nmodel name\t: AMD EPYC\nflags\t\t: fpu sse2 sse4_1 avx avx2\n"
+
 
 def model(changes=None):
     """{program: [start-up, seconds a multiplication, reading]}: builds that
-    meet every goal, with changes; work in milliseconds at LARGE."""
+    meet every goal, with changes; work in milliseconds at LARGE. a is
+    named with the set that it takes (tests/bench-stand-ins/hyperfine)."""
     start = 0.005  # large beside the work, so that not subtracting it shows
-    ms = {"bench-native/a": 10.0, "bench-portable/a": 50.0,
+    ms = {"bench-native/a@AVX2": 10.0, "bench-portable/a@AVX2": 10.2,
+          "bench-portable/a@SSE4.1": 20.0, "bench-portable/a@SSE2": 40.0,
           "bench-native/bench/reference": 1300.0, "bench-native/bench/reference-tuned": 65.0,
           "bench-native/bench/do-nothing": 0.0,
-          "bench-native/bench/job-6-6-0": 12.0, "bench-native/bench/job-6-6-11": 10.0,
-          "bench-native/bench/job-8-1-4": 11.0, "bench-native/bench/multiplier-8-11": 7.0,
-          "bench-portable/bench/job-6-6-0": 80.0, "bench-portable/bench/job-6-6-11": 50.0,
-          "bench-portable/bench/job-8-1-4": 55.0,
-          "bench-portable/bench/multiplier-8-11": 30.0}
+          "bench-portable/bench/job-avx2-6-6-3": 12.0,
+          "bench-portable/bench/job-avx2-10-1-0": 10.0,
+          "bench-portable/bench/job-sse4.1-12-1-2": 19.5,
+          "bench-portable/bench/job-sse2-7-7-4": 39.0,
+          "bench-native/bench/multiplier-8-11": 7.0, "bench-portable/bench/multiplier-8-11": 30.0}
     ms.update(changes or {})
-    reading = {"bench-native/a": 0.040, "bench-portable/a": 0.040,
+    reading = {"bench-native/a@AVX2": 0.040, "bench-portable/a@AVX2": 0.040,
                "bench-native/bench/reference": 0.060}
     return {p: [start, w / 1000 / MULTIPLICATIONS, reading.get(p, 0.0)] for p, w in ms.items()}
 
@@ -63,12 +70,16 @@ class BenchRun(unittest.TestCase):
         self.log = os.path.join(tmp, "log")
         self.model = os.path.join(tmp, "model.json")
         self.saved = os.path.join(tmp, "run.json")
+        self.cpuinfo = os.path.join(tmp, "cpuinfo")
+        with open(self.cpuinfo, "w", encoding="utf-8") as f:
+            f.write(CPUINFO)
         environment = {"PATH": os.path.join(ROOT, "tests", "bench-stand-ins") + os.pathsep
                        + os.environ["PATH"], "FAKE_LOG": self.log, "FAKE_MODEL": self.model,
-                       "FAKE_BUILD": os.path.join(tmp, "build"),
+                       "FAKE_BUILD": os.path.join(tmp, "build"), "FAKE_CPUINFO": self.cpuinfo,
                        "FAKE_CXX": os.environ.get("CXX", "c++")}
         for patcher in (mock.patch.dict(os.environ, environment),
                         mock.patch.object(measure, "ROOT", tmp),
+                        mock.patch.object(measure, "CPUINFO", self.cpuinfo),
                         mock.patch.object(measure, "SPACES_BYTES", 600),
                         mock.patch.object(measure, "RUNS", 2),
                         mock.patch.object(measure, "WORK_RUNS", 3),
@@ -100,12 +111,19 @@ class BenchRun(unittest.TestCase):
                               check=False)
 
     def test_a_saved_run_prints_again_alike_from_its_record_alone(self):
-        for changes, others, status in (({}, 0.01, 0), ({"bench-portable/a": 70.0}, 0.01, 1),
-                                        ({}, 0.5, 3)):
+        # (changes, other work, status, what is not met)
+        for changes, others, status, missed in (
+                ({}, 0.01, 0, None),
+                ({"bench-portable/a@AVX2": 11.0}, 0.01, 1, "portable against its limit"),
+                ({"bench-portable/a@SSE4.1": 21.0}, 0.01, 1, "portable@SSE4.1 against its limit"),
+                ({"bench-portable/a@SSE2": 42.0}, 0.01, 1, "portable@SSE2 against its limit"),
+                ({}, 0.5, 3, None)):
             with self.subTest(changes=changes, others=others):
                 ran = self.bench(changes, others, ("--rounds", "2", "--check", "--save",
                                                    self.saved))
                 self.assertEqual(ran[0], status, ran[1] + ran[2])
+                if missed:
+                    self.assertIn(f"Not met: {missed}.\n", ran[1])
                 again = self.from_record("--check")
                 self.assertEqual((again.returncode, again.stdout, again.stderr),
                                  (status, ran[1], ""))
@@ -115,11 +133,13 @@ class BenchRun(unittest.TestCase):
         self.bench(args=("--rounds", "2", "--save", self.saved))
         run = record.load(self.saved)
         self.assertEqual([b.label for b in run.builds], ["release", "portable"])
-        self.assertEqual(len(run.mixes), 4)
+        self.assertEqual(run.sets, ["AVX2", "SSE4.1", "SSE2"])
+        # Of the stand-in's six mixes, AVX-512's is left out: its loop would die here.
+        self.assertEqual([m.target for m in run.mixes if m.instruction_set == "AVX-512"], [])
+        self.assertEqual(len(run.mixes), 5)
         self.assertEqual(run.load, 0.01)
-        with open("/proc/cpuinfo", encoding="utf-8") as f:
-            self.assertIn(f"vendor_id\t: {run.machine['vendor']}\n", f.read())
-        every = {c for b in record.batches(run.builds, run.mixes) for c in b.commands}
+        self.assertEqual(run.machine["vendor"], "AuthenticAMD")
+        every = {c for b in record.batches(run.builds, run.mixes, run.sets) for c in b.commands}
         self.assertEqual({(case, p) for case, row in run.times.items() for p in row}, every)
         # One timing a pass, each of one run, whatever the loop, as many passes
         # as each batch takes: a's alternate between its model's time and half
@@ -135,14 +155,22 @@ class BenchRun(unittest.TestCase):
         self.bench(args=("--rounds", "1"))
         with open(self.log, encoding="utf-8") as f:
             timed = {tuple(line.split()[1:]) for line in f if line.startswith("timed")}
-        work = {(p, n) for p in ("bench-native/a", "bench-portable/a",
+        work = {(p, n) for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
                                  "bench-native/bench/do-nothing") for n in (HALF, LARGE)}
-        work |= {(f"{tree}/bench/{mix}", LARGE) for tree in ("bench-native", "bench-portable")
-                 for mix in ("job-6-6-0", "job-6-6-11", "job-8-1-4", "multiplier-8-11")}
-        reading = {(p, "spaces") for p in ("bench-native/a", "bench-portable/a",
+        # portable's narrower paths, the GLIBC_TUNABLES hiding the wider sets.
+        work |= {(f"bench-portable/a@{s}", LARGE) for s in ("SSE4.1", "SSE2")}
+        # The limit's mixes in one tree, those of sets that the processor runs.
+        work |= {(f"bench-portable/bench/{mix}", LARGE)
+                 for mix in ("job-avx2-6-6-3", "job-avx2-10-1-0", "job-sse4.1-12-1-2",
+                             "job-sse2-7-7-4")}
+        work |= {(f"{tree}/bench/multiplier-8-11", LARGE)
+                 for tree in ("bench-native", "bench-portable")}
+        reading = {(p, "spaces") for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
                                            "bench-native/bench/reference")}
         self.assertLessEqual(work | reading, timed)
         self.assertIn(("bench-native/bench/do-nothing", "8"), timed)
+        mixes = {p for p, _ in timed if "/bench/job-" in p}
+        self.assertEqual(mixes, {p for p, _ in work if "/bench/job-" in p})
 
     def test_trees_are_built_for_the_level_asked_and_for_any_x86_64(self):
         status, out, _ = self.bench(args=("--build-only", "--march", "x86-64-v3"))
@@ -167,6 +195,18 @@ class BenchRun(unittest.TestCase):
                  "AVX-512")):
             with self.subTest(level):
                 self.assertEqual(measure.widest(text), expected)
+
+    def test_the_sets_that_the_processor_runs_come_from_its_flags(self):
+        for flags, expected in (
+                ("fpu sse sse2 ssse3", ["SSE2"]),
+                ("sse2 sse4_1 sse4_2", ["SSE4.1", "SSE2"]),
+                ("sse2 sse4_1 avx avx2", ["AVX2", "SSE4.1", "SSE2"]),
+                # AVX-512's other flags do not stand for its foundation.
+                ("sse2 sse4_1 avx2 avx512vl avx512bw", ["AVX2", "SSE4.1", "SSE2"]),
+                ("sse2 sse4_1 avx2 avx512f avx512bw", ["AVX-512", "AVX2", "SSE4.1", "SSE2"])):
+            with self.subTest(flags):
+                cpuinfo = "".join(f"processor\t: {i}\nflags\t\t: {flags}\n\n" for i in (0, 1))
+                self.assertEqual(measure.instruction_sets(cpuinfo), expected)
 
     def test_a_bad_option_is_refused_before_anything_is_built(self):
         for args, says in ((["--rounds", "0"], "0 rounds: at least 1 is needed"),

@@ -21,7 +21,11 @@ level=${A_EXPECTED_MARCH-${A_MARCH:-}}
 defines=$("$compiler" ${level:+-march="$level"} -dM -E -x c++ /dev/null)
 defined() { echo "$defines" | grep -q "^#define $1 "; }
 for exe; do
+    # The assembler pads with segment prefixes, where it keeps jumps off
+    # 32-byte boundaries (CMakeLists.txt), which objdump prints as words
+    # before the mnemonic: taken off, so that each line's second word is it.
     main=$(main_of "$exe")
+    main=$(echo "$main" | sed -E 's/^([^:]+:[[:space:]]+)((cs|ds|es|fs|gs|ss)[[:space:]]+)+/\1/')
     uses() { echo "$main" | grep -Eq "$1"; }
     uses 'vpmulld .*%zmm' || fail "$exe: main has no vpmulld on zmm, AVX-512's loop"
     uses 'vpmulld .*%ymm' || fail "$exe: main has no vpmulld on ymm, AVX2's loop"
