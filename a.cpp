@@ -25,22 +25,28 @@
 [[maybe_unused]] constexpr std::uint32_t avx2 = 2; // vpmulld on ymm
 [[maybe_unused]] constexpr std::uint32_t avx512 = 3; // vpmulld on zmm
 
-// Test builds may set counts of their own for every path, so that the
-// lanes run where the answer is not yet 0. No shipped build sets these.
-#if defined(A_TEST_VECTORS)
-#define VECTORS(shipped) A_TEST_VECTORS
+// Test builds may set counts of their own for every path, or, where they
+// take one instruction set, for its paths alone, so that the lanes run
+// where the answer is not yet 0. No shipped build sets these.
+#if defined(A_TEST_SET)
+#define TAKEN(set) ((set) == A_TEST_SET)
 #else
-#define VECTORS(shipped) shipped
+#define TAKEN(set) true
+#endif
+#if defined(A_TEST_VECTORS)
+#define VECTORS(set, shipped) (TAKEN(set) ? A_TEST_VECTORS : (shipped))
+#else
+#define VECTORS(set, shipped) shipped
 #endif
 #if defined(A_TEST_OWN_FACTORS)
-#define OWN_FACTORS(shipped) A_TEST_OWN_FACTORS
+#define OWN_FACTORS(set, shipped) (TAKEN(set) ? A_TEST_OWN_FACTORS : (shipped))
 #else
-#define OWN_FACTORS(shipped) shipped
+#define OWN_FACTORS(set, shipped) shipped
 #endif
 #if defined(A_TEST_SCALAR_LANES)
-#define SCALAR_LANES(shipped) A_TEST_SCALAR_LANES
+#define SCALAR_LANES(set, shipped) (TAKEN(set) ? A_TEST_SCALAR_LANES : (shipped))
 #else
-#define SCALAR_LANES(shipped) shipped
+#define SCALAR_LANES(set, shipped) shipped
 #endif
 
 // Each path's shape: {vectors, own_factors, scalar_lanes, offset}, offset
@@ -54,25 +60,25 @@
 constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
     // SSE2, Intel: pmuludq on ports 0 and 1, each scalar lane's imul on
     // port 1; 7 vectors with factors of their own take 15 registers.
-    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },
     // SSE2, AMD: scalar lanes beside the vector unit, as many as its
     // integer multiplier keeps up with.
-    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(4), 16 },
+    { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 4), 16 },
     // SSE4.1, Intel: pmulld waits 10 cycles at one a cycle, so 12 vectors
     // in flight, which fit only with their factors made from one vector.
-    { VECTORS(12), OWN_FACTORS(0), SCALAR_LANES(2), 16 },
+    { VECTORS(sse4_1, 12), OWN_FACTORS(sse4_1, 0), SCALAR_LANES(sse4_1, 2), 16 },
     // SSE4.1, AMD: a multiply of 3 or 4 cycles, two a cycle.
-    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(3), 16 },
+    { VECTORS(sse4_1, 6), OWN_FACTORS(sse4_1, 1), SCALAR_LANES(sse4_1, 3), 16 },
     // AVX2, Intel: vpmulld as pmulld, 10 vectors in flight; a scalar
     // lane's imul would take a turn of port 1 from it.
-    { VECTORS(10), OWN_FACTORS(0), SCALAR_LANES(0), 16 },
+    { VECTORS(avx2, 10), OWN_FACTORS(avx2, 0), SCALAR_LANES(avx2, 0), 16 },
     // AVX2, AMD: as SSE4.1.
-    { VECTORS(6), OWN_FACTORS(1), SCALAR_LANES(3), 16 },
+    { VECTORS(avx2, 6), OWN_FACTORS(avx2, 1), SCALAR_LANES(avx2, 3), 16 },
     // AVX-512, Intel: 8 vectors with factors of their own, 6 scalar lanes
     // on port 1, which 512-bit work leaves free.
-    { VECTORS(8), OWN_FACTORS(1), SCALAR_LANES(6), 16 },
+    { VECTORS(avx512, 8), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 6), 16 },
     // AVX-512, AMD.
-    { VECTORS(7), OWN_FACTORS(1), SCALAR_LANES(5), 16 },
+    { VECTORS(avx512, 7), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
 } };
 
 // Below this many factors the lanes are not started, and the factors are
