@@ -89,7 +89,7 @@ class Verdict(NamedTuple):
 
 class Judgement(NamedTuple):
     limits: dict  # {instruction set: the Mix that is its limit, the fastest of a's job there}
-    bare: dict  # {build label: the fastest Mix of the bare multiplier}
+    bare: dict  # {instruction set: the fastest Mix of the bare multiplier there}
     verdicts: list  # [Verdict]
     busy: bool  # the machine was busy: verdicts that load can fake are withheld
 
@@ -180,10 +180,12 @@ def judge(record):
     def fastest(mixes, program):
         return min(mixes, key=lambda m: record.work(LARGE, program(m)))
 
-    limits = {s: fastest([m for m in record.mixes if m.instruction_set == s],
-                         record.limit_program) for s in record.sets}
-    bare = {b.label: fastest([m for m in record.mixes if not m.job],
-                             lambda m, b=b: b.program(m.target)) for b in record.builds}
+    def of(s, job):
+        return fastest([m for m in record.mixes if m.instruction_set == s and m.job == job],
+                       record.mix_program)
+
+    limits = {s: of(s, True) for s in record.sets}
+    bare = {s: of(s, False) for s in record.sets}
     nothing = record.tuned.program(DO_NOTHING)
     reference = record.tuned.program(REFERENCE)
 
@@ -197,7 +199,7 @@ def judge(record):
     verdicts = []
     for p in record.paths:
         a = work(LARGE, p.program)
-        limit = work(LARGE, record.limit_program(limits[p.instruction_set]))
+        limit = work(LARGE, record.mix_program(limits[p.instruction_set]))
         verdicts += [
             verdict(f"{p.label} against its limit", a, limit, LEVEL[p.instruction_set].goal,
                     True, True),

@@ -122,14 +122,13 @@ def instruction_set(tree):
 def executables(builds, trees, mixes, sets):
     """{program: (its path, the GLIBC_TUNABLES it runs with, or "")}: a
     in each build's tree, portable's a with the wider sets hidden, the
-    mixes as record.batches times them, and the peers built once, in the
-    first tree."""
+    mixes in the portable tree, and the peers built once, in the first
+    tree."""
     exe = {}
     for b, tree in zip(builds, trees):
         exe[b.a] = (os.path.join(tree, A), "")
-        for mix in mixes:
-            if not mix.job or b == builds[1]:
-                exe[b.program(mix.target)] = (os.path.join(tree, "bench", mix.target), "")
+    for mix in mixes:
+        exe[builds[1].program(mix.target)] = (os.path.join(trees[1], "bench", mix.target), "")
     for p in paths(builds, sets)[len(builds):]:
         exe[p.program] = (os.path.join(trees[1], A), hiding(p.instruction_set))
     for target in (REFERENCE, REFERENCE_TUNED, DO_NOTHING):
@@ -255,10 +254,10 @@ def measure(march, rounds):
     trees = build(march)
     sets = instruction_sets(cpuinfo())
     with open(os.path.join(trees[0][1], "bench", "mixes.txt"), encoding="utf-8") as f:
-        mixes = [Mix(target, None if s == "-" else s, int(v), int(u), int(scalars))
+        mixes = [Mix(target, s, int(v), int(u), int(scalars))
                  for target, s, v, u, scalars in map(str.split, f)]
     # A loop of a set that the processor lacks dies at its first instruction.
-    mixes = [m for m in mixes if not m.job or m.instruction_set in sets]
+    mixes = [m for m in mixes if m.instruction_set in sets]
     builds = [Build(name, instruction_set(tree)) for name, tree in trees]
     exe = executables(builds, [tree for _, tree in trees], mixes, sets)
     every = batches(builds, mixes, sets)

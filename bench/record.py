@@ -13,9 +13,10 @@ bench/README.md lists the fields."""
 import json
 from typing import NamedTuple
 
-FORMAT = 2  # raised whenever a field changes meaning or a needed one is added
+FORMAT = 3  # raised whenever a field changes meaning or a needed one is added
 # Why a record of an earlier format is refused.
-FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop"}
+FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop",
+           2: "its bare multiplier was bench/multiplier.cpp, not a's own loop"}
 
 # The cases.
 LARGE = "2147483647"  # the worst case: 1,073,741,822 multiplications
@@ -37,22 +38,23 @@ INSTRUCTION_SETS = ["AVX-512", "AVX2", "SSE4.1", "SSE2"]
 
 
 class Mix(NamedTuple):
-    """One of the mixes: a's job (the limit's) or the bare multiplier's."""
+    """One of the mixes, a's loop at one instruction set and shape: a's
+    job (the limit's) or the bare multiplier's, its factors held."""
     target: str
-    instruction_set: object  # the limit's: the loop's, of INSTRUCTION_SETS; the bare: None
+    instruction_set: str  # the loop's, of INSTRUCTION_SETS
     vectors: int
-    steppers: int  # the vectors of factors, each stepped once a round; 0: one multiplier
+    steppers: int  # the vectors of factors, each stepped once a round; 0: none, held
     scalars: int
 
     @property
     def job(self):
-        return self.instruction_set is not None
+        return self.steppers > 0
 
 
 class Build(NamedTuple):
     """a as built in one tree, with the mixes beside it."""
     label: str  # as the tables print it: release, portable, a -march=LEVEL
-    instruction_set: str  # the widest the tree's compiler builds for: the bare multiplier's
+    instruction_set: str  # the widest that the tree's compiler builds for
 
     def program(self, target):
         return f"{self.label}/{target}"
@@ -105,9 +107,9 @@ class Record(NamedTuple):
     def paths(self):
         return paths(self.builds, self.sets)
 
-    def limit_program(self, mix):
-        """The mixes of a's job are timed in one tree: their loops are a's
-        assembly, the same at every level."""
+    def mix_program(self, mix):
+        """The mixes are timed in one tree: their loops are a's assembly,
+        the same at every level."""
         return self.portable.program(mix.target)
 
     def fastest(self, case, program):
@@ -128,8 +130,8 @@ def paths(builds, sets):
 def batches(builds, mixes, sets):
     """What each round times, in order: every (case, program) a record
     holds timings of. Doing nothing and the reference are built once, in
-    the tree for march, the first build; the mixes of a's job in the
-    portable tree (Record.limit_program), the bare multiplier's in both."""
+    the tree for march, the first build; the mixes in the portable tree
+    (Record.mix_program)."""
     tuned, portable = builds
     nothing, reference = tuned.program(DO_NOTHING), tuned.program(REFERENCE)
     both = [b.a for b in builds]
@@ -144,9 +146,7 @@ def batches(builds, mixes, sets):
     every.append(Batch("the work", True,
                        [(HALF, nothing), *((n, p) for p in both for n in (HALF, LARGE)),
                         *((LARGE, p) for p in narrower), (LARGE, nothing),
-                        *((LARGE, portable.program(m.target)) for m in mixes if m.job),
-                        *((LARGE, b.program(m.target)) for b in builds for m in mixes
-                          if not m.job)]))
+                        *((LARGE, portable.program(m.target)) for m in mixes)]))
     every.append(Batch("the white space", False, [(SPACES, p) for p in (reference, *both)]))
     return every
 
@@ -220,17 +220,16 @@ def from_json(data):
         if b.instruction_set not in INSTRUCTION_SETS:
             raise RecordError(f"build {b.label}: no instruction set {b.instruction_set!r}")
     mixes = [Mix(*(field(m, name, kind, f"mixes.{i}.") for name, kind in
-                   (("target", str), ("instruction_set", (str, type(None))), ("vectors", int),
+                   (("target", str), ("instruction_set", str), ("vectors", int),
                     ("steppers", int), ("scalars", int))))
              for i, m in enumerate(field(data, "mixes", list))]
     for m in mixes:
-        if m.job and m.instruction_set not in INSTRUCTION_SETS:
+        if m.instruction_set not in INSTRUCTION_SETS:
             raise RecordError(f"mix {m.target}: no instruction set {m.instruction_set!r}")
     for s in sets:
-        if not any(m.instruction_set == s for m in mixes):
-            raise RecordError(f"mixes: none of a's job at {s}")
-    if all(m.job for m in mixes):
-        raise RecordError("mixes: none of the bare multiplier")
+        for job, what in ((True, "a's job"), (False, "the bare multiplier")):
+            if not any(m.instruction_set == s and m.job == job for m in mixes):
+                raise RecordError(f"mixes: none of {what} at {s}")
     record = Record(
         machine={k: field(data, f"machine.{k}", kind) for k, kind in
                  (("vendor", str), ("model", str), ("cores", int), ("kernel", str))},

@@ -28,8 +28,10 @@ def answer(r, judgement):
     reference = r.fastest(LARGE, tuned.program(REFERENCE))
     lines = [
         f"n = {LARGE}, the worst case ({int(LARGE) // 2 - 1:,} multiplications), the fastest"
-        f" whole run of each: {tuned.label} {ms(r.fastest(LARGE, tuned.a))}, {portable.label}"
-        f" {ms(r.fastest(LARGE, portable.a))}; one running product built -O2, {ms(reference)}:"
+        f" whole run of each: {tuned.label} (built for {tuned.instruction_set})"
+        f" {ms(r.fastest(LARGE, tuned.a))}, {portable.label} (built for"
+        f" {portable.instruction_set}) {ms(r.fastest(LARGE, portable.a))}; one running product"
+        f" built -O2, {ms(reference)}:"
         f" {reference / r.fastest(LARGE, tuned.a):.0f} times as long as {tuned.label}.",
         "",
         f"Machine: {r.machine['model']}, {r.machine['cores']} cores, {r.compiler},"
@@ -59,49 +61,45 @@ def answer(r, judgement):
     return lines
 
 
-def limit(r, judgement):
-    lines = ["", f"n = {LARGE}, each mix of a's job, a's own loop at each shape, in the"
-             f" {r.portable.label} tree (its fastest run less doing nothing's); the fastest of each"
-             " instruction set is its limit:", "", "| mix | " + " | ".join(r.sets) + " |",
-             "|---" * (len(r.sets) + 1) + "|"]
-    jobs = [m for m in r.mixes if m.job]
+def by_set(r, mixes, fastest, mark):
+    """A table of the mixes' work, a row for each shape and a column for
+    each set that the processor runs, the fastest of each set marked."""
+    lines = ["", "| mix | " + " | ".join(r.sets) + " |", "|---" * (len(r.sets) + 1) + "|"]
 
     def shape(m):
         return m.steppers == 1, m.vectors, m.scalars
 
-    for each in sorted({shape(m) for m in jobs}):
-        row = {m.instruction_set: m for m in jobs if shape(m) == each}
-        cells = [ms(r.work(LARGE, r.limit_program(row[s])))
-                 + (" **limit**" if judgement.limits[s] == row[s] else "") if s in row else "-"
+    for each in sorted({shape(m) for m in mixes}):
+        row = {m.instruction_set: m for m in mixes if shape(m) == each}
+        cells = [ms(r.work(LARGE, r.mix_program(row[s])))
+                 + (f" **{mark}**" if fastest[s] == row[s] else "") if s in row else "-"
                  for s in r.sets]
         lines.append(f"| {mix_label(next(iter(row.values())))} | " + " | ".join(cells) + " |")
+    return lines
 
-    lines += ["", f"n = {LARGE}, each mix of the bare multiplier, by one held multiplier, in the"
-              " widest vectors of each tree's level (its fastest run less doing nothing's):", "",
-              "| mix | " + " | ".join(f"{b.label} ({b.instruction_set})" for b in r.builds) + " |",
-              "|---" * (len(r.builds) + 1) + "|"]
-    for mix in (m for m in r.mixes if not m.job):
-        cells = [ms(r.work(LARGE, b.program(mix.target)))
-                 + (" **fastest**" if judgement.bare[b.label] == mix else "") for b in r.builds]
-        lines.append(f"| {mix_label(mix)} | " + " | ".join(cells) + " |")
 
-    lines += ["", f"n = {LARGE}, a's work against the limit of the instruction set it takes; and"
-              " what stepping the factors costs, the limit against the bare multiplier of the"
-              " same set, where a tree is built for it:", "",
-              "| a | instruction set | a | limit | limit's mix | a / limit | limit / bare |",
-              "|---|---|---|---|---|---|---|"]
+def limit(r, judgement):
+    lines = ["", f"n = {LARGE}, each mix of a's job, a's own loop at each shape, in the"
+             f" {r.portable.label} tree (its fastest run less doing nothing's); the fastest of each"
+             " instruction set is its limit:",
+             *by_set(r, [m for m in r.mixes if m.job], judgement.limits, "limit"),
+             "", f"n = {LARGE}, each mix of the bare multiplier, a's own loop with every factor"
+             " held, n | 1, and never stepped, in the same tree:",
+             *by_set(r, [m for m in r.mixes if not m.job], judgement.bare, "fastest"),
+             "", f"n = {LARGE}, a's work against the limit of the instruction set it takes; and"
+             " what stepping the factors costs, the limit against the fastest bare multiplier of"
+             " the same set:", "",
+             "| a | instruction set | a | limit | limit's mix | a / limit | limit / bare |",
+             "|---|---|---|---|---|---|---|"]
     against = {v.what: v.ratio for v in judgement.verdicts}
-    # Where both trees are built for one set, the first's.
-    bare = {b.instruction_set: r.work(LARGE, b.program(judgement.bare[b.label].target))
-            for b in reversed(r.builds)}
     for p in r.paths:
         mix = judgement.limits[p.instruction_set]
-        work = r.work(LARGE, r.limit_program(mix))
+        work = r.work(LARGE, r.mix_program(mix))
         ratio = against[f"{p.label} against its limit"]
         remark = " (below the limit: noise)" if ratio < 1 else ""
-        cost = f"{work / bare[p.instruction_set]:.2f}" if p.instruction_set in bare else "-"
+        cost = work / r.work(LARGE, r.mix_program(judgement.bare[p.instruction_set]))
         lines.append(f"| {p.label} | {p.instruction_set} | {ms(r.work(LARGE, p.program))} |"
-                     f" {ms(work)} | {mix_label(mix)} | {ratio:.2f}{remark} | {cost} |")
+                     f" {ms(work)} | {mix_label(mix)} | {ratio:.2f}{remark} | {cost:.2f} |")
     goals = {}
     for level in LEVELS:
         goals.setdefault((level.goal, level.why), []).append(level.name)

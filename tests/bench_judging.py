@@ -4,11 +4,12 @@ each goal is seen met and missed, at its edge as printed, on every path
 against the limit of its own instruction set, work skipped is seen,
 start-up is judged pass by pass, the limit is the fastest mix of a's job
 at its set even where the bare multiplier or another set's mix is faster,
+and the bare multiplier's fastest is found at each set alike,
 on a busy machine the verdicts that load can fake are withheld while the
 others stand, the text printed from a record is the one kept beside it, a
 verdict at the edge of the timings' spread is given alike however often it
 is given, every record kept in bench/measurements is read or, of an
-earlier format, refused, and --from turns away a record it cannot read in
+earlier format, refused with its reason, and --from turns away a record it cannot read in
 one line, for each thing that it checks."""
 
 import json
@@ -114,6 +115,8 @@ PATHS = [("release", "release/a", "AVX-512", 11.8), ("portable", "portable/a", "
 LIMITS = {"AVX-512": "portable/job-avx512-7-7-5", "AVX2": "portable/job-avx2-6-6-3",
           "SSE4.1": "portable/job-sse4.1-6-6-3", "SSE2": "portable/job-sse2-7-7-4"}
 LIMIT = {"AVX-512": 11.4, "AVX2": 20.5, "SSE4.1": 40.2, "SSE2": 72.9}
+# The fastest work of the bare multiplier's mixes at each set, at LARGE.
+BARE = {"AVX-512": 10.86, "AVX2": 19.71, "SSE4.1": 38.65, "SSE2": 49.26}
 
 
 def at_work(ratio, of_ms):
@@ -196,18 +199,29 @@ class Verdicts(unittest.TestCase):
 
     def test_limit_is_the_fastest_mix_of_each_set(self):
         # AVX2's other mix made its fastest, and an SSE2 mix faster than
-        # every other set's.
+        # every other set's; so too the bare multiplier's: SSE2's other
+        # mix made its fastest, and faster than every other mix.
         r = changed({(LARGE, "portable/job-avx2-10-1-0"): NOTHING + 19.0,
-                     (LARGE, "portable/job-sse2-12-1-2"): NOTHING + 5.0})
+                     (LARGE, "portable/job-sse2-12-1-2"): NOTHING + 5.0,
+                     (LARGE, "portable/multiplier-sse2-6-3"): NOTHING + 4.0})
         judgement = judge(r)
         self.assertEqual({k: m.target for k, m in judgement.limits.items()},
                          {"AVX-512": "job-avx512-7-7-5", "AVX2": "job-avx2-10-1-0",
                           "SSE4.1": "job-sse4.1-6-6-3", "SSE2": "job-sse2-12-1-2"})
         self.assertEqual({k: m.target for k, m in judgement.bare.items()},
-                         {"release": "multiplier-8-11", "portable": "multiplier-8-11"})
+                         {"AVX-512": "multiplier-avx512-8-6", "AVX2": "multiplier-avx2-7-6",
+                          "SSE4.1": "multiplier-sse4.1-7-6", "SSE2": "multiplier-sse2-6-3"})
         against = {v.what: v.ratio for v in judgement.verdicts}
         self.assertEqual(against["portable@AVX2 against its limit"], round(21.1 / 19.0, 2))
         self.assertEqual(against["portable@SSE2 against its limit"], round(75.1 / 5.0, 2))
+        # Each path's limit / bare is its own set's limit over its own
+        # set's fastest bare mix.
+        out = report(r, judgement)
+        for label, limit, bare in (("portable@AVX2", 19.0, BARE["AVX2"]),
+                                   ("portable@SSE2", 5.0, 4.0),
+                                   ("portable@SSE4.1", LIMIT["SSE4.1"], BARE["SSE4.1"])):
+            with self.subTest(label):
+                self.assertRegex(out, rf"\n\| {label} \|.* \| {limit / bare:.2f} \|\n")
 
 
 class StartUp(unittest.TestCase):
@@ -293,7 +307,10 @@ class Measurements(unittest.TestCase):
                     self.assertEqual(done.stderr, f"bench/run: {path}: format {kind}"
                                      f" ({record.FORMATS[kind]}), where this bench/run reads"
                                      f" format {record.FORMAT}\n")
-        self.assertIn(record.FORMAT, formats)
+        # Records of today's format are read in StoredRecords, from
+        # tests/data/bench, until one is kept here.
+        self.assertTrue(records, "no record kept")
+        self.assertLessEqual(formats, {*record.FORMATS, record.FORMAT})
 
 
 class Unreadable(unittest.TestCase):
@@ -310,9 +327,9 @@ class Unreadable(unittest.TestCase):
             data["times"][LARGE]["portable/job-avx512-8-8-6"] = \
                 data["times"][LARGE]["release/do-nothing"]
 
-        def without_mixes(kept):
+        def without_mixes(gone):
             def change(data):
-                data["mixes"] = [m for m in data["mixes"] if kept(m["instruction_set"])]
+                data["mixes"] = [m for m in data["mixes"] if not gone(m)]
             return change
 
         def first_timing_of_a(value):
@@ -325,9 +342,11 @@ class Unreadable(unittest.TestCase):
             for text, says in ((None, "No such file or directory"),
                                ("{", "not JSON"),
                                ("[1, 2]", "no field format"),
-                               (met.replace('"format": 2', '"format": 3'),
-                                "format 3, where this bench/run reads format 2"),
-                               (met.replace('"format": 2', '"format": 1'),
+                               (met.replace('"format": 3', '"format": 4'),
+                                "format 4, where this bench/run reads format 3"),
+                               (met.replace('"format": 3', '"format": 2'),
+                                "format 2 \\(its bare multiplier was bench/multiplier.cpp"),
+                               (met.replace('"format": 3', '"format": 1'),
                                 "format 1 \\(its limit's mixes were bench/job.cpp's"),
                                (met.replace('"vendor"', '"seller"'), "no field machine.vendor"),
                                (met.replace('"cores": 2', '"cores": "2"'),
@@ -338,6 +357,8 @@ class Unreadable(unittest.TestCase):
                                 "build release: no instruction set 'AVX-1'"),
                                (edited(lambda d: d["mixes"][0].update(instruction_set="AVX-1")),
                                 "mix job-avx512-7-7-5: no instruction set 'AVX-1'"),
+                               (edited(lambda d: d["mixes"][-1].update(instruction_set=None)),
+                                "field mixes.15.instruction_set is not a string"),
                                (edited(lambda d: d["sets"].reverse()),
                                 "not instruction sets widest first, down to SSE2"),
                                (edited(lambda d: d["sets"].remove("SSE2")),
@@ -350,9 +371,11 @@ class Unreadable(unittest.TestCase):
                                 "no field builds.1.label"),
                                (edited(lambda d: d["builds"].append(d["builds"][0])),
                                 "3 builds, not 2"),
-                               (edited(without_mixes(lambda s: s is not None)),
-                                "mixes: none of the bare multiplier"),
-                               (edited(without_mixes(lambda s: s != "SSE4.1")),
+                               (edited(without_mixes(lambda m: m["steppers"] == 0
+                                                     and m["instruction_set"] == "AVX2")),
+                                "mixes: none of the bare multiplier at AVX2"),
+                               (edited(without_mixes(lambda m: m["steppers"] > 0
+                                                     and m["instruction_set"] == "SSE4.1")),
                                 "mixes: none of a's job at SSE4.1"),
                                (edited(lambda d: d["times"][LARGE].pop("portable/a@SSE2")),
                                 f"times.{LARGE}: no timings of portable/a@SSE2"),

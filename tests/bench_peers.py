@@ -3,12 +3,12 @@
 the reference computes a's product; each mix makes exactly as many
 multiplications as a: a mix of a's job, a built with odd factors,
 multiplies the odd numbers 3, 5, ..., 2 count + 1, each once, so that it
-prints their product modulo 2^32, and a mix of the bare multiplier starts
-every chain at 1 and multiplies it by n | 1, so that it prints (n | 1) to
-the power of a's count; doing nothing prints nothing. A mix of a's job
-whose instruction set this processor lacks would die where its lanes
-start: it is left to a processor that has it. Under qemu, as processors of
-each set, each mix of a's job takes the loop of the set it is named for.
+prints their product modulo 2^32, and a mix of the bare multiplier, a
+built with every factor held at n | 1, prints (n | 1) to the power of a's
+count; doing nothing prints nothing. A mix whose instruction set this
+processor lacks would die where its lanes start: it is left to a
+processor that has it. Under qemu, as processors of each set, each mix
+takes the loop of the set it is named for.
 
 Usage: bench_peers.py BENCH-BUILD-DIRECTORY"""
 
@@ -53,6 +53,10 @@ def product(n):
     return signed(p)
 
 
+def held_power(n):
+    return signed(pow(n | 1, count(n), 2**32))
+
+
 @functools.lru_cache(maxsize=None)
 def odd_product(n):
     p = 1
@@ -69,9 +73,11 @@ def run(program, n, *before):
 
 
 def mixes():
-    """[(target, instruction set, or "-" for the bare multiplier)]."""
+    """[(target, instruction set, its answer for n)]: U, the vectors of
+    factors stepped, is 0 for the bare multiplier."""
     with open(os.path.join(BENCH, "mixes.txt"), encoding="utf-8") as f:
-        return [(line.split()[0], line.split()[1]) for line in f]
+        return [(target, s, odd_product if u != "0" else held_power)
+                for target, s, _, u, _ in map(str.split, f)]
 
 
 # qemu's model of a processor whose widest set is each one; it has none
@@ -89,17 +95,16 @@ class Peers(unittest.TestCase):
     def test_each_mix_makes_as_many_multiplications_as_a(self):
         with open(measure.CPUINFO, encoding="utf-8") as f:
             sets = measure.instruction_sets(f.read())
-        self.assertGreater(sum(s in sets for _, s in mixes()), 1)
-        self.assertGreater(sum(s == "-" for _, s in mixes()), 1)
-        for mix, s in mixes():
-            if s not in sets and s != "-":
+        for kind in (odd_product, held_power):
+            self.assertGreater(sum(s in sets and a == kind for _, s, a in mixes()), 1)
+        for mix, s, answer in mixes():
+            if s not in sets:
                 continue
             for n in NS:
                 with self.subTest(mix=mix, n=n):
-                    answer = odd_product(n) if s != "-" else signed(pow(n | 1, count(n), 2**32))
-                    self.assertEqual(run(mix, n), (0, f"{answer}\n"))
+                    self.assertEqual(run(mix, n), (0, f"{answer(n)}\n"))
 
-    def test_each_mix_of_a_job_takes_the_loop_of_its_set(self):
+    def test_each_mix_takes_the_loop_of_its_set(self):
         """Where the lanes start, each answers as a processor of its set and
         dies as one of the set below it: the set it takes is neither wider
         nor narrower."""
@@ -112,13 +117,10 @@ class Peers(unittest.TestCase):
             self.skipTest("qemu runs only a build for any x86-64, not sanitized")
         below = {"AVX-512": "AVX2", "AVX2": "SSE4.1", "SSE4.1": "SSE2"}
         n = 1000001
-        for mix, s in mixes():
-            if s == "-":
-                continue
+        for mix, s, answer in mixes():
             with self.subTest(mix=mix):
                 if s in MODELS:
-                    self.assertEqual(run(mix, n, qemu, "-cpu", MODELS[s]),
-                                     (0, f"{odd_product(n)}\n"))
+                    self.assertEqual(run(mix, n, qemu, "-cpu", MODELS[s]), (0, f"{answer(n)}\n"))
                 if s in below:
                     self.assertEqual(run(mix, n, qemu, "-cpu", MODELS[below[s]])[0],
                                      -signal.SIGILL)

@@ -48,7 +48,9 @@ def model(changes=None):
           "bench-portable/bench/job-avx2-10-1-0": 10.0,
           "bench-portable/bench/job-sse4.1-12-1-2": 19.5,
           "bench-portable/bench/job-sse2-7-7-4": 39.0,
-          "bench-native/bench/multiplier-8-11": 7.0, "bench-portable/bench/multiplier-8-11": 30.0}
+          "bench-portable/bench/multiplier-avx2-6-3": 9.0,
+          "bench-portable/bench/multiplier-sse4.1-7-6": 18.0,
+          "bench-portable/bench/multiplier-sse2-7-0": 30.0}
     ms.update(changes or {})
     reading = {"bench-native/a@AVX2": 0.040, "bench-portable/a@AVX2": 0.040,
                "bench-native/bench/reference": 0.060}
@@ -134,9 +136,10 @@ class BenchRun(unittest.TestCase):
         run = record.load(self.saved)
         self.assertEqual([b.label for b in run.builds], ["release", "portable"])
         self.assertEqual(run.sets, ["AVX2", "SSE4.1", "SSE2"])
-        # Of the stand-in's six mixes, AVX-512's is left out: its loop would die here.
+        # Of the stand-in's nine mixes, AVX-512's two are left out: their
+        # loops would die here.
         self.assertEqual([m.target for m in run.mixes if m.instruction_set == "AVX-512"], [])
-        self.assertEqual(len(run.mixes), 5)
+        self.assertEqual(len(run.mixes), 7)
         self.assertEqual(run.load, 0.01)
         self.assertEqual(run.machine["vendor"], "AuthenticAMD")
         every = {c for b in record.batches(run.builds, run.mixes, run.sets) for c in b.commands}
@@ -159,18 +162,20 @@ class BenchRun(unittest.TestCase):
                                  "bench-native/bench/do-nothing") for n in (HALF, LARGE)}
         # portable's narrower paths, the GLIBC_TUNABLES hiding the wider sets.
         work |= {(f"bench-portable/a@{s}", LARGE) for s in ("SSE4.1", "SSE2")}
-        # The limit's mixes in one tree, those of sets that the processor runs.
+        # The limit's mixes and the bare multiplier's in one tree, those of
+        # sets that the processor runs.
         work |= {(f"bench-portable/bench/{mix}", LARGE)
                  for mix in ("job-avx2-6-6-3", "job-avx2-10-1-0", "job-sse4.1-12-1-2",
-                             "job-sse2-7-7-4")}
-        work |= {(f"{tree}/bench/multiplier-8-11", LARGE)
-                 for tree in ("bench-native", "bench-portable")}
+                             "job-sse2-7-7-4", "multiplier-avx2-6-3", "multiplier-sse4.1-7-6",
+                             "multiplier-sse2-7-0")}
         reading = {(p, "spaces") for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
                                            "bench-native/bench/reference")}
         self.assertLessEqual(work | reading, timed)
         self.assertIn(("bench-native/bench/do-nothing", "8"), timed)
-        mixes = {p for p, _ in timed if "/bench/job-" in p}
-        self.assertEqual(mixes, {p for p, _ in work if "/bench/job-" in p})
+        def mixes(programs):
+            return {p for p in programs if "/bench/job-" in p or "/bench/multiplier-" in p}
+
+        self.assertEqual(mixes(p for p, _ in timed), mixes(p for p, _ in work))
 
     def test_trees_are_built_for_the_level_asked_and_for_any_x86_64(self):
         status, out, _ = self.bench(args=("--build-only", "--march", "x86-64-v3"))
