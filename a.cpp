@@ -53,7 +53,10 @@
 // being how many bytes after a 64-byte boundary the loop starts, for path
 // 2 * instruction set + 1 on AMD's processors, + 0 on the others. Each
 // family takes, at each instruction set, the shape nearest the fastest on
-// its own sweeps (bench/measurements/sweeps.md, which gives every ratio).
+// its own sweeps, or where its processors' sweeps disagree, the one whose
+// worse figure is least; the offset is where AMD's sweeps ran the loops
+// at their fastest (bench/measurements/sweeps.md names the sweeps and
+// gives every figure).
 // The registers bound them: 16 vector registers but with AVX-512's 32,
 // and 6 scalar lanes, each with its factor, beside the round count, the
 // state's address and, in the sanitizers' build, the frame pointer.
@@ -84,10 +87,10 @@ constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
 // Below this many factors the lanes are not started, and the factors are
 // multiplied one after another, in general registers: on Intel's
 // processors with AVX-512 the first 512-bit instruction, or heavy 256-bit
-// one such as a multiply, lowers the core's clock for a while. On a
-// Skylake-SP a run that is mostly start-up took half as long again as one
-// that did nothing; this many factors one after another take some tens of
-// microseconds (bench/README.md, "What rests on which processor"). The
+// one such as a multiply, lowers the core's clock for a while, which a
+// short run would pay for in its start-up; this many factors one after
+// another cost little (bench/README.md, "What rests on which processor",
+// and bench/measurements/intel-skylake-sp-notes.md give the figures). The
 // tests read this line (tests/CMakeLists.txt).
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
@@ -203,11 +206,10 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     // in main, with no table of answers, and the program's own code
     // allocates nothing (the C library allocates at start-up, and printf
     // allocates standard output's buffer, whatever n is): the time of the
-    // work depends on n alone. A shortcut would show only in that time:
-    // Product.WorstCaseCostsFarMoreThanStartUp catches one that skips most
-    // of the work, bench/run's "work skipped" and "growth" smaller ones. The
-    // tests also read main's instructions (main_of in tests/lib.sh) for
-    // each loop's multiply, so the loops stay in main.
+    // work depends on n alone. A shortcut would show only in that time,
+    // which the tests and bench/run check. The tests also read main's
+    // instructions (main_of in tests/lib.sh) for each loop's multiply, so
+    // the loops stay in main.
     std::uint32_t p = 1;
     std::uint32_t k = 1; // the next factor's
     [[maybe_unused]] std::uint32_t const held_factor = static_cast<std::uint32_t>(n) | 1U;
