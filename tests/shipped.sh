@@ -8,10 +8,10 @@
 # clash protection and _FORTIFY_SOURCE=3, and, from GCC, in main the
 # fortified printf. The three flags are checked in a.cpp's compile command,
 # as main need not show them: the stack protector leaves its check in main
-# only where an array is left on main's stack once optimised, which may
-# not be so in any build; stack clash protection probes only a frame larger than a
-# page, which main's is not; and the fortify level leaves no mark that this
-# could check in main. The benchmark's peers, given after, are built as a
+# only where an array is left on main's stack once optimised, which need
+# not be so; stack clash protection probes only a frame larger than a page,
+# which main's is not; and the fortify level leaves no mark that this could
+# check in main. The benchmark's peers, given after, are built as a
 # is, so that they start alike: each is checked for the same hardening, as
 # far as it shows outside main. Built by clang for a processor level, a.cpp
 # is compiled with -mprefer-vector-width=512.
