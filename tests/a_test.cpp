@@ -492,12 +492,13 @@ TEST(Product, KnownValuesIncludingWrapAndWorstCase)
     });
 }
 
-void expect_closed_form(std::vector<std::int64_t> const& ns, std::string const& path = A_PATH)
+// Each n's line from the program as set up, a's by default.
+void expect_closed_form(std::vector<std::int64_t> const& ns, Setup setup = {})
 {
     for (std::int64_t const n : ns) {
         SCOPED_TRACE("n = " + std::to_string(n));
-        expect_line(run({ .input = std::to_string(n) + "\n", .path = path }),
-            std::to_string(closed_form(n)));
+        setup.input = std::to_string(n) + "\n";
+        expect_line(run(setup), std::to_string(closed_form(n)));
     }
 }
 
@@ -624,30 +625,38 @@ std::vector<std::int64_t> three_rounds_of_the_most_lanes()
     return ns;
 }
 
-void expect_odd_products(Setup setup, std::vector<std::int64_t> const& ns)
+// Each n's line from the program as set up, as `answer` gives it. Standard
+// error is not read: under qemu some models' warnings go there.
+void expect_answers(
+    Setup setup, std::vector<std::int64_t> const& ns, std::int32_t (*answer)(std::int64_t))
 {
     for (std::int64_t const n : ns) {
         SCOPED_TRACE("n = " + std::to_string(n));
         setup.input = std::to_string(n) + "\n";
         Result const r = run(setup);
-        EXPECT_EQ(r.out, std::to_string(odd_product(n)) + "\n");
+        EXPECT_EQ(r.out, std::to_string(answer(n)) + "\n");
         EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
     }
 }
 
 // Each path that this processor runs, for each family's shapes, started
 // from the first factor with odd factors: every round of every lane shows.
-class EachPathHere : public testing::TestWithParam<InstructionSet> { };
+class EachPathHere : public testing::TestWithParam<InstructionSet> {
+protected:
+    void SetUp() override
+    {
+        if (!runs_here(GetParam())) {
+            GTEST_SKIP() << "this processor lacks " << GetParam().name;
+        }
+    }
+};
 
 TEST_P(EachPathHere, OddFactorBuildsOfEitherFamilyAgreeWithTheirProduct)
 {
-    if (!runs_here(GetParam())) {
-        GTEST_SKIP() << "this processor lacks " << GetParam().name;
-    }
     for (char const* path : { A_ODD_INTEL_PATH, A_ODD_AMD_PATH }) {
         SCOPED_TRACE(path);
-        expect_odd_products(
-            { .path = path, .env = env_of(GetParam()) }, three_rounds_of_the_most_lanes());
+        expect_answers({ .path = path, .env = env_of(GetParam()) },
+            three_rounds_of_the_most_lanes(), odd_product);
     }
 }
 
@@ -655,38 +664,26 @@ TEST_P(EachPathHere, OddFactorBuildsOfEitherFamilyAgreeWithTheirProduct)
 // products are combined into answers that are not 0.
 TEST_P(EachPathHere, SmallLaneBuildsAgreeWithClosedForm)
 {
-    if (!runs_here(GetParam())) {
-        GTEST_SKIP() << "this processor lacks " << GetParam().name;
-    }
     std::int64_t const vector_lanes = A_SMALL_VECTORS * GetParam().lanes_per_vector;
     for (auto const& [path, lanes] : { std::pair { A_LANES_PATH, vector_lanes },
              std::pair { A_LANES_STEPPED_PATH, vector_lanes + A_SMALL_SCALAR_LANES } }) {
         SCOPED_TRACE(path);
-        for (std::int64_t const n : all_of(rounds_and_tails(lanes))) {
-            SCOPED_TRACE("n = " + std::to_string(n));
-            expect_line(
-                run({ .input = std::to_string(n) + "\n", .path = path, .env = env_of(GetParam()) }),
-                std::to_string(closed_form(n)));
-        }
+        expect_closed_form(
+            all_of(rounds_and_tails(lanes)), { .path = path, .env = env_of(GetParam()) });
     }
 }
 
 // a as shipped, on each path: the known values, the lanes' start, the
 // worst case.
-constexpr std::int64_t lanes_start = 2 * std::int64_t { A_LANES_FROM } + 2; // its first n
-constexpr std::array<std::int64_t, 9> past_the_lanes_start { 8, 22, 34, 36, lanes_start - 2,
-    lanes_start, lanes_start + 599, 1000001, 2147483647 };
+std::vector<std::int64_t> past_the_lanes_start()
+{
+    constexpr std::int64_t lanes_start = 2 * std::int64_t { A_LANES_FROM } + 2; // its first n
+    return { 8, 22, 34, 36, lanes_start - 2, lanes_start, lanes_start + 599, 1000001, 2147483647 };
+}
 
 TEST_P(EachPathHere, ShippedBuildAgreesWithClosedForm)
 {
-    if (!runs_here(GetParam())) {
-        GTEST_SKIP() << "this processor lacks " << GetParam().name;
-    }
-    for (std::int64_t const n : past_the_lanes_start) {
-        SCOPED_TRACE("n = " + std::to_string(n));
-        expect_line(run({ .input = std::to_string(n) + "\n", .env = env_of(GetParam()) }),
-            std::to_string(closed_form(n)));
-    }
+    expect_closed_form(past_the_lanes_start(), { .env = env_of(GetParam()) });
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EachPathHere, testing::ValuesIn(instruction_sets),
@@ -728,20 +725,12 @@ protected:
 
 TEST_P(EachModel, OddFactorBuildTakesTheModelsPathAndAgreesWithItsProduct)
 {
-    expect_odd_products(setup(A_ODD_PATH), three_rounds_of_the_most_lanes());
+    expect_answers(setup(A_ODD_PATH), three_rounds_of_the_most_lanes(), odd_product);
 }
 
-// qemu writes warnings of its own to standard error for some models.
 TEST_P(EachModel, ShippedBuildAgreesWithClosedForm)
 {
-    for (std::int64_t const n : past_the_lanes_start) {
-        SCOPED_TRACE("n = " + std::to_string(n));
-        ::Setup s = setup(A_PATH);
-        s.input = std::to_string(n) + "\n";
-        Result const r = run(s);
-        EXPECT_EQ(r.out, std::to_string(closed_form(n)) + "\n");
-        EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
-    }
+    expect_answers(setup(A_PATH), past_the_lanes_start(), closed_form);
 }
 
 // What makes the tests above worth running: a build that takes a path the
