@@ -71,14 +71,20 @@ def label(march):
     return "release" if march == "native" else f"a -march={march}"
 
 
+# What the tree for march is timed for; the mixes, a's own loops, the same
+# at every level, are timed in the portable tree alone.
+LEVEL_TARGETS = [A, REFERENCE, REFERENCE_TUNED, DO_NOTHING]
+
+
 def build(march):
     """[(label, tree)]: the tree for march and the one for any x86-64, each
-    configured with the bench preset and built."""
+    configured with the bench preset; the first built for LEVEL_TARGETS,
+    the second whole."""
     trees = [(label(march), os.path.join(ROOT, "build", "bench-" + march)),
              ("portable", os.path.join(ROOT, "build", "bench-portable"))]
-    for (_, tree), level in zip(trees, (march, "")):
+    for (_, tree), level, targets in zip(trees, (march, ""), (LEVEL_TARGETS, [])):
         cmake("--preset", "bench", "-B", tree, "-DA_MARCH=" + level)
-        cmake("--build", tree)
+        cmake("--build", tree, *(["--target", *targets] if targets else []))
     return trees
 
 
@@ -253,7 +259,7 @@ def measure(march, rounds):
     built = commit()  # as it was built, whatever changes while timing
     trees = build(march)
     sets = instruction_sets(cpuinfo())
-    with open(os.path.join(trees[0][1], "bench", "mixes.txt"), encoding="utf-8") as f:
+    with open(os.path.join(trees[1][1], "bench", "mixes.txt"), encoding="utf-8") as f:
         mixes = [Mix(target, s, int(v), int(u), int(scalars))
                  for target, s, v, u, scalars in map(str.split, f)]
     # A loop of a set that the processor lacks dies at its first instruction.

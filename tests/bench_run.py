@@ -186,6 +186,11 @@ class BenchRun(unittest.TestCase):
             configured = [line.split() for line in f if line.startswith("--preset")]
         self.assertEqual([(c[c.index("-B") + 1], c[-1]) for c in configured],
                          list(zip(trees, ("-DA_MARCH=x86-64-v3", "-DA_MARCH="))))
+        # The mixes, timed in the portable tree alone, are built there alone.
+        with open(self.log, encoding="utf-8") as f:
+            built = [line.split()[1:] for line in f if line.startswith("--build")]
+        self.assertEqual(built, [[trees[0], "--target", "a", "reference", "reference-tuned",
+                                  "do-nothing"], [trees[1]]])
 
     def test_each_build_takes_the_widest_instruction_set_its_compiler_defines(self):
         # What gcc -dM -E defines for each level, in part.
