@@ -83,6 +83,10 @@ constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
     // AVX-512, AMD.
     { VECTORS(avx512, 7), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
 } };
+// The most lanes that the registers let a shape take: 15 vectors of 16
+// lanes, 6 scalar lanes (the loop's .error refuses more). The tests sweep
+// three rounds of this many, and read this line (tests/CMakeLists.txt).
+[[maybe_unused]] constexpr std::uint32_t most_lanes = (15 * 16) + 6;
 
 // Below this many factors the lanes are not started, and the factors are
 // multiplied one after another, in general registers: on Intel's
@@ -377,7 +381,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     .endm
     .macro lanes_loop set, bytes, step, factor, sum, v, own, s, offset
     .if \v < 1 || \v > 15 || \s > 6 || (\own && 2*\v > \step) || (\own == 0 && \v > \sum)
-    .error "a lane shape beyond the registers, or beyond the 256 lanes that the tests sweep"
+    .error "a lane shape beyond the registers: at most 15 vectors and 6 scalar lanes"
     .endif
     .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
     .if \r < \v

@@ -81,6 +81,7 @@ class Verdict(NamedTuple):
     at_most: bool  # the bound is the most the ratio may be; else the least
     load_can_fake: bool  # withheld when the machine was busy
     shown: bool = True  # where not met: shown beyond the timings' spread
+    timed: tuple = ()  # the (case, program)s whose timings it is judged by
 
     @property
     def met(self):
@@ -143,19 +144,19 @@ def beyond_spread(x, y, above):
     return True
 
 
-def verdict(what, x, y, bound, at_most, load_can_fake):
+def verdict(what, x, y, bound, at_most, load_can_fake, timed=()):
     """The verdict on x's timings over y's, each less the figure given for
     doing nothing: [timings], less."""
     (xs, x_less), (ys, y_less) = x, y
     ratio = as_printed((min(xs) - x_less) / (min(ys) - y_less))
-    v = Verdict(what, ratio, bound, at_most, load_can_fake)
+    v = Verdict(what, ratio, bound, at_most, load_can_fake, timed=timed)
     if v.met:
         return v
     return v._replace(shown=beyond_spread([t - x_less for t in xs],
                                           [bound * (t - y_less) for t in ys], at_most))
 
 
-def paired_verdict(what, xs, ys, bound):
+def paired_verdict(what, xs, ys, bound, timed=()):
     """The verdict that x's timings are at most bound times y's, each pair
     timed in the same pass: the median of the pairs' ratios. Where the
     machine's speed wanders from pass to pass, a run of a millisecond or
@@ -165,7 +166,7 @@ def paired_verdict(what, xs, ys, bound):
     shown beyond the spread where a one-sided sign test finds more ratios
     past it than chance would put there."""
     ratios = [x / y for x, y in zip(xs, ys)]  # as many of each: record.py checks
-    v = Verdict(what, as_printed(statistics.median(ratios)), bound, True, True)
+    v = Verdict(what, as_printed(statistics.median(ratios)), bound, True, True, timed=timed)
     if v.met:
         return v
     past = sum(r > bound for r in ratios)
@@ -199,18 +200,22 @@ def judge(record):
     verdicts = []
     for p in record.paths:
         a = work(LARGE, p.program)
-        limit = work(LARGE, record.mix_program(limits[p.instruction_set]))
+        mix = record.mix_program(limits[p.instruction_set])
+        limit = work(LARGE, mix)
+        timed = ((LARGE, p.program), (LARGE, mix))
         verdicts += [
             verdict(f"{p.label} against its limit", a, limit, LEVEL[p.instruction_set].goal,
-                    True, True),
-            verdict(f"{p.label}: work skipped", a, limit, SKIPPED, False, False)]
+                    True, True, timed),
+            verdict(f"{p.label}: work skipped", a, limit, SKIPPED, False, False, timed)]
     for b in record.builds:
         verdicts.append(verdict(f"{b.label} growth", work(LARGE, b.a), work(HALF, b.a),
-                                GOAL_GROWTH, False, False))
+                                GOAL_GROWTH, False, False, ((LARGE, b.a), (HALF, b.a))))
     for b in record.builds:
         verdicts.append(paired_verdict(f"{b.label} start-up", record.times[START][b.a],
-                                       record.times[START][nothing], GOAL_START))
+                                       record.times[START][nothing], GOAL_START,
+                                       ((START, b.a), (START, nothing))))
     for b in record.builds:
         verdicts.append(verdict(f"{b.label} reading", whole(SPACES, b.a),
-                                whole(SPACES, reference), GOAL_READER, True, True))
+                                whole(SPACES, reference), GOAL_READER, True, True,
+                                ((SPACES, b.a), (SPACES, reference))))
     return Judgement(limits, bare, verdicts, record.load > BUSY)

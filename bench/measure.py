@@ -1,14 +1,17 @@
 """bench/run's measuring: builds a and its peers with the bench preset,
-times them with hyperfine and returns the record of the run (record.py),
-with the machine's facts and the load while timing. It judges and prints
-nothing; its progress goes to standard error.
+times them and returns the record of the run (record.py), with the
+machine's facts and the load while timing. It prints nothing but its
+progress, on standard error.
 
 Each round times every batch of record.batches in turn. Within a batch the
-programs are timed in alternation, one run each in every pass of hyperfine
-over them, so that a drift of the machine between passes lands on every
-program alike instead of whole in the ratio of two."""
+programs are timed in alternation, one run each in every pass over them,
+so that a drift of the machine between passes lands on every program alike
+instead of whole in the ratio of two. A timing is one run, from
+posix_spawn to wait4: the same cost of starting a program lands on every
+program, and doing nothing's timings show it. After the rounds, the
+verdicts still within the timings' spread (judging.py) are timed further
+in the same way."""
 
-import json
 import os
 import platform
 import re
@@ -18,8 +21,9 @@ import sys
 import tempfile
 import time
 
-from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_TUNED, SHORT, SPACES,
-                    START, Build, Mix, Record, batches, paths)
+from judging import judge
+from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_TUNED, SPACES, START,
+                    Build, Mix, Record, batches, paths)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -29,13 +33,10 @@ RUNS = 5  # passes over each batch in a round
 WORK_RUNS = 20  # the same where the work is measured
 # The same at START: a's whole run there is within some tenths of doing
 # nothing's, and the spread of its timings as wide, so a start-up 1.2 times
-# doing nothing's is shown beyond the spread only with many timings, each a
-# fraction of a second.
-START_RUNS = 60
-# Runs shorter than a few milliseconds are timed as a loop of LOOPS[n] runs
-# started from one sh, divided by LOOPS[n], so that hyperfine's own cost of
-# starting a command weighs little.
-LOOPS = {START: 100, SHORT[0]: 100, SHORT[1]: 100, SHORT[2]: 10}
+# doing nothing's is shown beyond the spread only with many timings, each
+# under a millisecond.
+START_RUNS = 500
+BLOCK = 10  # seconds of passes between two judgements, when timing further
 STAT = "/proc/stat"  # the processors' times, read before and after timing
 CPUINFO = "/proc/cpuinfo"
 
@@ -169,34 +170,33 @@ def commit():
     return {"id": head, "changed": changed}
 
 
-def script(loop, tunables):
-    hide = f"export GLIBC_TUNABLES={tunables}; " if tunables else ""
-    if loop == 1:
-        return hide + 'exec "$0" <"$1" >/dev/null'
-    return hide + f'i=0; while [ $i -lt {loop} ]; do "$0" <"$1" >/dev/null; i=$((i + 1)); done'
+def time_one(program, input_path):
+    """Seconds from starting the program, (path, GLIBC_TUNABLES or ""), on
+    the input, its output thrown away, to its end; Failed where it does
+    not exit with status 0."""
+    path, tunables = program
+    env = {k: v for k, v in os.environ.items() if k != "GLIBC_TUNABLES"}
+    if tunables:
+        env["GLIBC_TUNABLES"] = tunables
+    actions = [(os.POSIX_SPAWN_OPEN, 0, input_path, os.O_RDONLY, 0),
+               (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+    start = time.perf_counter()
+    pid = os.posix_spawn(path, [path], env, file_actions=actions)
+    _, status, _ = os.wait4(pid, 0)
+    seconds = time.perf_counter() - start
+    if status != 0:
+        how = (f"was killed by signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
+               else f"exited with status {os.WEXITSTATUS(status)}")
+        raise Failed(f"bench/run: {path} {how} on {os.path.basename(input_path)}")
+    return round(seconds, 9)
 
 
-def time_pass(tmp, commands, exe, warmup):
-    """One hyperfine run over the commands, one timing of each: {(case,
-    program): the time of one run}. Every command is one sh that becomes the
-    program, or runs it LOOPS[case] times, on its case's input, so that each
-    program carries the same cost of sh's start; a path with wider sets
-    hidden has them hidden by sh, which a's start reads."""
-    out = os.path.join(tmp, "out.json")
-    args = ["hyperfine", "-N", "--style", "none", "--warmup", str(warmup), "--runs", "1",
-            "--export-json", out]
+def time_pass(tmp, commands, exe, times):
+    """Times each command, (case, program), once in turn, adding each
+    timing to times: {case: {program: [seconds]}}."""
     for case, p in commands:
-        path, tunables = exe[p]
-        args += ["-n", f"{p} {case}", shlex.join(["sh", "-c", script(LOOPS.get(case, 1), tunables),
-                                                   path, os.path.join(tmp, case)])]
-    done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-                          check=False)
-    if done.returncode != 0:
-        raise Failed(f"{done.stderr}bench/run: hyperfine failed with status {done.returncode}")
-    with open(out, encoding="utf-8") as f:
-        results = json.load(f)["results"]
-    return {(case, p): round(r["times"][0] / LOOPS.get(case, 1), 9)
-            for (case, p), r in zip(commands, results)}
+        seconds = time_one(exe[p], os.path.join(tmp, case))
+        times.setdefault(case, {}).setdefault(p, []).append(seconds)
 
 
 def snapshot():
@@ -220,42 +220,64 @@ def clock(seconds):
     return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
 
 
-def time_all(every, exe, rounds):
-    """({case: {program: [seconds]}}, others' processors while timing)."""
-    times = {}
+def time_rounds(tmp, every, exe, rounds, times):
     took = [0.0] * len(every)  # seconds that each batch took in the last round
-    with tempfile.TemporaryDirectory() as tmp:
-        for case in {case for batch in every for case, _ in batch.commands}:
-            with open(os.path.join(tmp, case), "wb") as f:
-                if case == SPACES:
-                    f.write(b" \t\n\v\f\r" * (SPACES_BYTES // 6) + f"{START}\n".encode())
-                else:
-                    f.write(f"{case}\n".encode())
-        first = snapshot()
-        for i in range(rounds):
-            for j, batch in enumerate(every):
-                so_far = time.monotonic() - first[0]
-                left = ""
-                if i > 0:
-                    rest = sum(took[j:]) + (rounds - i - 1) * sum(took)
-                    left = f", about {clock(rest)} left"
-                say(f"round {i + 1} of {rounds}: {batch.what}, {len(batch.commands)} programs"
-                    f" ({clock(so_far)} so far{left})")
-                start = time.monotonic()
-                passes = WORK_RUNS if batch.work else RUNS
-                if batch.commands[0][0] == START:
-                    passes = START_RUNS
-                for k in range(passes):
-                    timed = time_pass(tmp, batch.commands, exe, WARMUP if k == 0 else 0)
-                    for (case, p), seconds in timed.items():
-                        times.setdefault(case, {}).setdefault(p, []).append(seconds)
-                took[j] = time.monotonic() - start
-        load = others(first, snapshot())
-    return times, load
+    first = time.monotonic()
+    for i in range(rounds):
+        for j, batch in enumerate(every):
+            so_far = time.monotonic() - first
+            left = ""
+            if i > 0:
+                rest = sum(took[j:]) + (rounds - i - 1) * sum(took)
+                left = f", about {clock(rest)} left"
+            say(f"round {i + 1} of {rounds}: {batch.what}, {len(batch.commands)} programs"
+                f" ({clock(so_far)} so far{left})")
+            start = time.monotonic()
+            passes = WORK_RUNS if batch.work else RUNS
+            if batch.paired:
+                passes = START_RUNS
+            if i == 0:
+                for _ in range(WARMUP):
+                    time_pass(tmp, batch.commands, exe, {})
+            for _ in range(passes):
+                time_pass(tmp, batch.commands, exe, times)
+            took[j] = time.monotonic() - start
 
 
-def measure(march, rounds):
-    """The record of building for march and timing every program."""
+def time_further(tmp, every, exe, times, within, budget):
+    """Times the programs of the verdicts that within(times) finds within
+    the timings' spread further, in alternation, a block of passes at a
+    time, until it finds none or budget seconds are spent: the seconds
+    spent. A pass over start-up times each of its programs, which are
+    judged pass by pass."""
+    start = time.monotonic()
+    while True:
+        left, spent = within(times), time.monotonic() - start
+        if not left or spent >= budget:
+            return round(spent, 1)
+        say(f"within the timings' spread: {'; '.join(v.what for v in left)}; timing them"
+            f" further ({clock(spent)} of {clock(budget)})")
+        wanted = {command for v in left for command in v.timed}
+        commands = [c for b in every if wanted & set(b.commands)
+                    for c in b.commands if b.paired or c in wanted]
+        end = time.monotonic() + min(BLOCK, budget - spent)
+        while time.monotonic() < end:
+            time_pass(tmp, commands, exe, times)
+
+
+def write_inputs(tmp, cases):
+    for case in cases:
+        with open(os.path.join(tmp, case), "wb") as f:
+            if case == SPACES:
+                f.write(b" \t\n\v\f\r" * (SPACES_BYTES // 6) + f"{START}\n".encode())
+            else:
+                f.write(f"{case}\n".encode())
+
+
+def measure(march, rounds, budget):
+    """The record of building for march and timing every program, then
+    the verdicts still within the timings' spread for up to budget
+    seconds more."""
     built = commit()  # as it was built, whatever changes while timing
     trees = build(march)
     sets = instruction_sets(cpuinfo())
@@ -267,12 +289,23 @@ def measure(march, rounds):
     builds = [Build(name, instruction_set(tree)) for name, tree in trees]
     exe = executables(builds, [tree for _, tree in trees], mixes, sets)
     every = batches(builds, mixes, sets)
-    times, load = time_all(every, exe, rounds)
     compiler = run(cached(trees[0][1], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
-    return Record(
-        machine=machine(), sets=sets, compiler=compiler, commit=built, march=march,
-        rounds=rounds, load=round(load, 4), builds=builds, mixes=mixes,
-        sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items() if not hidden},
-        timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS,
-                "loops": LOOPS},
-        spaces=SPACES_BYTES, times=times)
+
+    def record(times, load, spent):
+        return Record(
+            machine=machine(), sets=sets, compiler=compiler, commit=built, march=march,
+            rounds=rounds, load=round(load, 4), builds=builds, mixes=mixes,
+            sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items() if not hidden},
+            timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS,
+                    "start_runs": START_RUNS},
+            spaces=SPACES_BYTES, budget=budget, spent=spent, times=times)
+
+    times = {}
+    with tempfile.TemporaryDirectory() as tmp:
+        write_inputs(tmp, {case for batch in every for case, _ in batch.commands})
+        first = snapshot()
+        time_rounds(tmp, every, exe, rounds, times)
+        spent = time_further(tmp, every, exe, times, budget=budget, within=lambda t: judge(
+            record(t, others(first, snapshot()), 0.0)).within_spread())
+        load = others(first, snapshot())
+    return record(times, load, spent)

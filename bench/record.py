@@ -8,15 +8,30 @@ and by its program, named by its build's label as the tables print it, a
 slash and its CMake target: "release/a", "portable/job-avx2-6-6-3",
 "release/do-nothing"; a path of a that the processor's wider instruction
 sets were hidden from adds "@" and the set it takes: "portable/a@SSE2".
-bench/README.md lists the fields."""
+record.schema.json declares the fields, their types and what each holds."""
 
+import collections
 import json
+import os
 from typing import NamedTuple
 
-FORMAT = 3  # raised whenever a field changes meaning or a needed one is added
+# The record's form, and in it the instruction sets of a's paths, widest
+# first; every x86-64 has SSE2.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "record.schema.json"),
+          encoding="utf-8") as schema_file:
+    SCHEMA = json.load(schema_file)
+FORMAT = SCHEMA["properties"]["format"]["const"]
 # Why a record of an earlier format is refused.
 FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop",
-           2: "its bare multiplier was bench/multiplier.cpp, not a's own loop"}
+           2: "its bare multiplier was bench/multiplier.cpp, not a's own loop",
+           3: "its short runs were timed as loops of runs from sh, and no verdict within the"
+              " timings' spread was timed further"}
+INSTRUCTION_SETS = SCHEMA["definitions"]["set"]["enum"]
+
+
+def fields(schema):
+    return [name for name in schema["required"] if name != "format"]
+
 
 # The cases.
 LARGE = "2147483647"  # the worst case: 1,073,741,822 multiplications
@@ -33,28 +48,20 @@ REFERENCE = "reference"  # one running product, built -O2; reads with scanf
 REFERENCE_TUNED = "reference-tuned"  # the same, built -O3 with a's -march
 
 
-# The instruction sets of a's paths, widest first; every x86-64 has SSE2.
-INSTRUCTION_SETS = ["AVX-512", "AVX2", "SSE4.1", "SSE2"]
+PROPERTIES = SCHEMA["properties"]
 
 
-class Mix(NamedTuple):
+class Mix(collections.namedtuple("Mix", fields(PROPERTIES["mixes"]["items"]))):
     """One of the mixes, a's loop at one instruction set and shape: a's
     job (the limit's) or the bare multiplier's, its factors held."""
-    target: str
-    instruction_set: str  # the loop's, of INSTRUCTION_SETS
-    vectors: int
-    steppers: int  # the vectors of factors, each stepped once a round; 0: none, held
-    scalars: int
 
     @property
     def job(self):
         return self.steppers > 0
 
 
-class Build(NamedTuple):
+class Build(collections.namedtuple("Build", fields(PROPERTIES["builds"]["items"]))):
     """a as built in one tree, with the mixes beside it."""
-    label: str  # as the tables print it: release, portable, a -march=LEVEL
-    instruction_set: str  # the widest that the tree's compiler builds for
 
     def program(self, target):
         return f"{self.label}/{target}"
@@ -74,26 +81,20 @@ class Path(NamedTuple):
 
 
 class Batch(NamedTuple):
-    """What one hyperfine run in each round times."""
+    """What each round times, a pass over its commands at a time."""
     what: str  # as the progress line names it
     work: bool  # where the work is measured, each run less doing nothing's
     commands: list  # [(case, program)]
 
+    @property
+    def paired(self):
+        """Judged pass by pass: start-up."""
+        return self.commands[0][0] == START
 
-class Record(NamedTuple):
-    machine: dict  # vendor, model, cores, kernel
-    sets: list  # the instruction sets that the processor runs, widest first
-    compiler: str  # its version line
-    commit: dict  # id, and whether the tree had changes
-    march: str
-    rounds: int
-    load: float  # processors' worth of other work while timing
-    builds: list  # [Build], the one for march first
-    mixes: list  # [Mix]
-    sizes: dict  # {program: bytes}
-    timing: dict  # warmup, runs and work_runs a round, loops: {case: runs in one timing}
-    spaces: int  # bytes of white space before START in the SPACES case
-    times: dict  # {case: {program: [seconds of one run, from each timing]}}
+
+class Record(collections.namedtuple("Record", fields(SCHEMA))):
+    """A run's record: its fields as record.schema.json has them, builds
+    and mixes as Build and Mix."""
 
     @property
     def tuned(self):
@@ -176,99 +177,75 @@ def load(path):
     return from_json(data)
 
 
-def field(data, path, kind, within=""):
-    """data's field at path, its keys joined by dots, of the given kind;
-    within names data itself in the record, where it is not the whole."""
-    value = data
-    for key in path.split("."):
-        if not isinstance(value, dict) or key not in value:
-            raise RecordError(f"no field {within}{path}")
-        value = value[key]
-    kinds = kind if isinstance(kind, tuple) else (kind,)
-    if not isinstance(value, kinds) or (isinstance(value, bool) and bool not in kinds):
-        raise RecordError(f"field {within}{path} is not {kind_name(kind)}")
-    return value
+# How a refusal names a type of the schema.
+KINDS = {"string": "a string", "integer": "a whole number", "number": "a number",
+         "boolean": "true or false", "array": "a list", "object": "an object",
+         ("string", "null"): "a string or null", ("boolean", "null"): "true, false or null"}
 
 
-def kind_name(kind):
-    names = {str: "a string", int: "a whole number", bool: "true or false", list: "a list",
-             dict: "an object", (int, float): "a number", (str, type(None)): "a string or null",
-             (bool, type(None)): "true, false or null"}
-    return names[kind]
+def refusal(error):
+    """One line for the schema's error: the field, and what is wrong."""
+    at = ".".join(map(str, error.absolute_path))
+    value, kind = error.validator_value, error.validator
+    if kind == "required":
+        missing = next(name for name in value if name not in error.instance)
+        return f"no field {at + '.' if at else ''}{missing}"
+    if kind == "type":
+        return f"field {at} is not {KINDS[tuple(value) if isinstance(value, list) else value]}"
+    if kind == "enum":
+        return f"field {at} is {error.instance!r}, not one of {', '.join(value)}"
+    if kind == "uniqueItems":
+        return f"field {at} holds an item twice"
+    if kind in ("minItems", "maxItems"):
+        return f"field {at} has {len(error.instance)} items, not {value}"
+    if kind in ("minimum", "exclusiveMinimum"):
+        return f"field {at} is {error.instance!r}, not {'above' if kind[0] == 'e' else 'at least'}" \
+               f" {value}"
+    return f"field {at}: {error.message}"
 
 
 def from_json(data):
-    """The record that data, a record's parsed JSON, holds: every field and
-    every timing that judging and reporting read, or RecordError naming the
-    first one missing."""
+    """The record that data, a record's parsed JSON, holds: every field
+    that record.schema.json declares, of its type, and every timing that
+    judging and reporting read, or RecordError saying what is wrong."""
+    import jsonschema  # pylint: disable=import-outside-toplevel
+
     if not isinstance(data, dict) or "format" not in data:
         raise RecordError("not a record of bench/run: no field format")
     if data["format"] != FORMAT:
         kind = data["format"]
         why = f" ({FORMATS[kind]})" if isinstance(kind, int) and kind in FORMATS else ""
         raise RecordError(f"format {kind!r}{why}, where this bench/run reads format {FORMAT}")
-    number = (int, float)
-    sets = field(data, "sets", list)
+    error = jsonschema.exceptions.best_match(jsonschema.Draft7Validator(SCHEMA).iter_errors(data))
+    if error is not None:
+        raise RecordError(refusal(error))
+    sets = data["sets"]
     if sets != [s for s in INSTRUCTION_SETS if s in sets] or sets[-1:] != ["SSE2"]:
         raise RecordError(f"sets {sets!r}: not instruction sets widest first, down to SSE2")
-    builds = [Build(field(b, "label", str, f"builds.{i}."),
-                    field(b, "instruction_set", str, f"builds.{i}."))
-              for i, b in enumerate(field(data, "builds", list))]
-    if len(builds) != 2:
-        raise RecordError(f"{len(builds)} builds, not 2")
-    for b in builds:
-        if b.instruction_set not in INSTRUCTION_SETS:
-            raise RecordError(f"build {b.label}: no instruction set {b.instruction_set!r}")
-    mixes = [Mix(*(field(m, name, kind, f"mixes.{i}.") for name, kind in
-                   (("target", str), ("instruction_set", str), ("vectors", int),
-                    ("steppers", int), ("scalars", int))))
-             for i, m in enumerate(field(data, "mixes", list))]
-    for m in mixes:
-        if m.instruction_set not in INSTRUCTION_SETS:
-            raise RecordError(f"mix {m.target}: no instruction set {m.instruction_set!r}")
+    record = Record(**{name: data[name] for name in Record._fields})
+    record = record._replace(builds=[Build(**b) for b in record.builds],
+                             mixes=[Mix(**m) for m in record.mixes])
     for s in sets:
         for job, what in ((True, "a's job"), (False, "the bare multiplier")):
-            if not any(m.instruction_set == s and m.job == job for m in mixes):
+            if not any(m.instruction_set == s and m.job == job for m in record.mixes):
                 raise RecordError(f"mixes: none of {what} at {s}")
-    record = Record(
-        machine={k: field(data, f"machine.{k}", kind) for k, kind in
-                 (("vendor", str), ("model", str), ("cores", int), ("kernel", str))},
-        sets=sets,
-        compiler=field(data, "compiler", str),
-        commit={"id": field(data, "commit.id", (str, type(None))),
-                "changed": field(data, "commit.changed", (bool, type(None)))},
-        march=field(data, "march", str),
-        rounds=field(data, "rounds", int),
-        load=field(data, "load", number),
-        builds=builds,
-        mixes=mixes,
-        sizes=field(data, "sizes", dict),
-        timing={"warmup": field(data, "timing.warmup", int),
-                "runs": field(data, "timing.runs", int),
-                "work_runs": field(data, "timing.work_runs", int),
-                "loops": {case: field(data, f"timing.loops.{case}", int)
-                          for case in field(data, "timing.loops", dict)}},
-        spaces=field(data, "spaces", int),
-        times=field(data, "times", dict))
-    every = batches(builds, mixes, sets)
+    every = batches(record.builds, record.mixes, sets)
     for batch in every:
         for case, program in batch.commands:
-            runs = field(data, f"times.{case}", dict).get(program)
-            if not runs or not all(isinstance(t, number) and t > 0 for t in runs):
-                raise RecordError(f"times.{case}: no timings of {program}, or not all positive")
-    # A pass times each program of a batch once: start-up is judged pass by
-    # pass.
-    for batch in every:
-        counts = {len(data["times"][case][program]) for case, program in batch.commands}
-        if len(counts) > 1:
+            if program not in data["times"].get(case, {}):
+                raise RecordError(f"times.{case}: no timings of {program}")
+    # A pass over start-up times each of its programs once: it is judged
+    # pass by pass.
+    for batch in (b for b in every if b.paired):
+        if len({len(data["times"][case][program]) for case, program in batch.commands}) > 1:
             raise RecordError(f"times: {batch.what}, not as many timings of each program")
     # Work is a run less doing nothing's, and a ratio's denominator.
-    nothing = builds[0].program(DO_NOTHING)
+    nothing = record.tuned.program(DO_NOTHING)
     for batch in (b for b in every if b.work):
         for case, program in batch.commands:
             if program != nothing and record.fastest(case, program) <= record.fastest(case, nothing):
                 raise RecordError(f"times.{case}: {program} no slower than doing nothing")
-    for program in (builds[0].program(DO_NOTHING), *(b.a for b in builds)):
-        if not isinstance(record.sizes.get(program), int):
+    for program in (nothing, *(b.a for b in record.builds)):
+        if program not in record.sizes:
             raise RecordError(f"sizes: no size of {program}")
     return record

@@ -160,18 +160,14 @@ def reading(r):
 
 
 def how(r):
-    loops = r.timing["loops"]
-    said = "; ".join(f"{count} runs for n = " + ", ".join(n for n in loops if loops[n] == count)
-                     for count in sorted(set(loops.values()), reverse=True))
     rounds = f"{r.rounds} round{'s' * (r.rounds > 1)}"
     warmup = {1: "one"}.get(r.timing["warmup"], r.timing["warmup"])
-    start = len(r.times[START][r.tuned.program(DO_NOTHING)]) // r.rounds
+    further = (f"Verdicts within the timings' spread after the rounds were timed further, in"
+               f" alternation, for {r.spent:.0f} s of a budget of {r.budget:.0f} s.")
     return ["", f"Each figure is a program's fastest run over {rounds}; a round times every"
-            f" program in turn, {r.timing['runs']} times after {warmup} warm-up"
-            f" run{'s' * (r.timing['warmup'] != 1)} ({r.timing['work_runs']} where the work is"
-            f" measured, {start} at n = {START}),"
-            " each started from sh. Where one run is short, one time is a loop of runs"
-            f" from one sh, divided by their number: {said}."]
+            f" program in turn, {r.timing['runs']} times ({r.timing['work_runs']} where the work"
+            f" is measured, {r.timing['start_runs']} at n = {START}), the first round after"
+            f" {warmup} untimed run{'s' * (r.timing['warmup'] != 1)} of each. {further}"]
 
 
 def report(r, judgement):

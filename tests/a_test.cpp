@@ -541,15 +541,15 @@ Range rounds_and_tails(std::int64_t lanes)
 
 // From the last n whose factors are multiplied one after another
 // (A_LANES_FROM, a.cpp's shipped_lanes_from), through every tail of
-// as many lanes as any build deals the factors to (a.cpp asserts that its
-// count is no more), three times over, for the sanitizers to watch the
+// as many lanes as any build can deal the factors to (A_MOST_LANES, a.cpp's
+// most_lanes), three times over, for the sanitizers to watch the
 // lanes and their tail; the answers are all 0 there. Even n alone, as
 // n + 1 has the same m: n = 2f + 2 has f factors. In parts of about 100
 // runs, as the sweep above, which CTest runs side by side, each well inside
 // the sanitized build's time limit on a busy machine.
 std::vector<Range> lane_start_parts()
 {
-    constexpr std::int64_t most_lanes = 256;
+    constexpr std::int64_t most_lanes = A_MOST_LANES;
     constexpr std::int64_t first = std::int64_t { A_LANES_FROM } - 1;
     constexpr std::int64_t last = first + 1 + 3 * most_lanes;
     constexpr std::int64_t parts = 8;
@@ -612,14 +612,14 @@ std::int32_t odd_product(std::int64_t n)
 }
 
 // n = 2f + 2 has f factors: every 7th count of factors from 0 through
-// three rounds of as many lanes as any path deals them to (a.cpp's loop
-// takes no more than 256). 7 shares no factor with any shipped path's
+// three rounds of as many lanes as any path can deal them to (A_MOST_LANES).
+// 7 shares no factor with any shipped path's
 // count of lanes, so the counts fall at every length of tail after the
 // rounds of each path with fewer than 110 lanes.
 std::vector<std::int64_t> three_rounds_of_the_most_lanes()
 {
     std::vector<std::int64_t> ns { -3, -2 };
-    for (std::int64_t f = 0; f <= 3 * 256 + 2; f += 7) {
+    for (std::int64_t f = 0; f <= (3 * std::int64_t { A_MOST_LANES }) + 2; f += 7) {
         ns.push_back(2 * f + 2);
     }
     return ns;
@@ -804,12 +804,12 @@ TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
         { "6 100", "8" },
         { "6\n100\n", "8" },
         { std::string(100000, '0') + "8", "48" },
-        // Where a read of 64 KiB ends: in the white space, after it, on
-        // the sign, inside the digits.
-        { std::string(1 << 16, '\n') + "8", "48" },
-        { std::string((1 << 16) - 1, ' ') + "+6", "8" },
-        { std::string((1 << 16) - 1, ' ') + "12", "3840" },
-        { std::string((1 << 16) - 2, ' ') + "-12", "1" },
+        // Where a read of the buffer (A_BUFFER_BYTES, a.cpp's) ends: in the
+        // white space, after it, on the sign, inside the digits.
+        { std::string(A_BUFFER_BYTES, '\n') + "8", "48" },
+        { std::string(A_BUFFER_BYTES - 1, ' ') + "+6", "8" },
+        { std::string(A_BUFFER_BYTES - 1, ' ') + "12", "3840" },
+        { std::string(A_BUFFER_BYTES - 2, ' ') + "-12", "1" },
     });
 }
 
@@ -859,7 +859,7 @@ TEST(Input, OutOfRangeNeverWraps)
 // byte, wherever its offset stood when the program started, as in
 // `{ read -r header; a; cat; } <file`, where the shell's read leaves it
 // after the first line. End of input leaves nothing. The program reads
-// 64 KiB at a time: the rows that end the number on the first byte of the
+// A_BUFFER_BYTES at a time: the rows that end the number on the first byte of the
 // second read, or in it, or cut its digits between the two, or start after
 // a header, are where a seek to the number's end in the buffer, rather
 // than back from where the file stands, goes wrong.
@@ -870,7 +870,7 @@ TEST(Input, TheByteAfterTheNumberIsLeftUnread)
         std::string unread;
         std::string header {}; // before the input, read already when the program starts
     };
-    std::size_t const one_read = 1 << 16;
+    std::size_t const one_read = A_BUFFER_BYTES;
     std::string const digits_cut = std::string(one_read - 3, ' ') + "123456;rest";
     for (auto const& c : std::vector<Unread> {
              { "7abc", "abc" },
@@ -909,7 +909,8 @@ TEST(Input, InterruptedReadIsTriedAgain)
     };
     for (auto const& c : std::vector<Interrupted> {
              { "8\n", 1, "48" },
-             { std::string((1 << 16) - 1, ' ') + "12\n", 2, "3840" }, // the first read ends on "1"
+             { std::string(A_BUFFER_BYTES - 1, ' ') + "12\n", 2,
+                 "3840" }, // the first read ends on "1"
          }) {
         SCOPED_TRACE(
             "input " + shown(c.input) + ", read " + std::to_string(c.read) + " interrupted");

@@ -1,20 +1,24 @@
 #!/usr/bin/env python3
-"""bench/run's measuring as wired to its tools, with the stand-ins in
-tests/bench-stand-ins for cmake and hyperfine on PATH: which trees it
-builds, what it times, each narrower path of portable with the processor's
-wider instruction sets hidden, that the record it saves holds every timing
-that hyperfine gave and the machine's load, steal time counted as other
-work, and that --from prints that record as the run did, with the same
-status, where neither tool is found; and that a bad option or a --save
-FILE that cannot be written is refused before anything is built or
-timed."""
+"""bench/run's measuring as wired to its tools, with the stand-in in
+tests/bench-stand-ins for cmake on PATH and a model of the machine in
+place of each run's timing: which trees it builds, what it times, each
+narrower path of portable with the processor's wider instruction sets
+hidden, that a verdict within the timings' spread is timed further until
+it is clear or the budget is spent, that the record it saves holds every
+timing taken and the machine's load, steal time counted as other work,
+and that --from prints that record as the run did, with the same status,
+where neither cmake nor a compiler is found; that a bad option or a
+--save FILE that cannot be written is refused before anything is built or
+timed; and that a timing is one run of the program on its input, its
+output thrown away, and a program that fails ends the run."""
 
 import contextlib
 import importlib.machinery
 import importlib.util
 import io
-import json
 import os
+import random
+import re
 import subprocess
 import sys
 import tempfile
@@ -27,18 +31,24 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable=wrong-import-position
 import measure  # noqa: E402
 import record  # noqa: E402
-from record import HALF, LARGE  # noqa: E402
+from record import HALF, LARGE, START  # noqa: E402
 
 MULTIPLICATIONS = int(LARGE) // 2 - 1
+TIME_ONE = measure.time_one  # the timer itself, which the model stands in for
 
-# The processor that the stand-ins make: AVX2, no AVX-512.
+# The processor that the model makes: AVX2, no AVX-512.
 CPUINFO = "vendor_id\t: AuthenticAMD\nmodel name\t: AMD EPYC\nflags\t\t: fpu sse2 sse4_1 avx avx2\n"
+# The sets that a chooses from, widest first: each with its flag and the
+# name that glibc.cpu.hwcaps hides it by.
+SETS = [("AVX-512", "avx512f", "AVX512F"), ("AVX2", "avx2", "AVX2"), ("SSE4.1", "sse4_1", "SSE4_1"),
+        ("SSE2", "sse2", None)]
 
 
-def model(changes=None):
-    """{program: [start-up, seconds a multiplication, reading]}: builds that
-    meet every goal, with changes; work in milliseconds at LARGE. a is
-    named with the set that it takes (tests/bench-stand-ins/hyperfine)."""
+def model(changes=None, noise=None):
+    """{program: [start-up, seconds a multiplication, reading, noise]}:
+    builds that meet every goal, with changes; work in milliseconds at
+    LARGE; each timing of a program with noise slowed by up to that
+    fraction. a is named with the set that it takes (BenchRun.time_one)."""
     start = 0.005  # large beside the work, so that not subtracting it shows
     ms = {"bench-native/a@AVX2": 10.0, "bench-portable/a@AVX2": 10.2,
           "bench-portable/a@SSE4.1": 20.0, "bench-portable/a@SSE2": 40.0,
@@ -54,7 +64,9 @@ def model(changes=None):
     ms.update(changes or {})
     reading = {"bench-native/a@AVX2": 0.040, "bench-portable/a@AVX2": 0.040,
                "bench-native/bench/reference": 0.060}
-    return {p: [start, w / 1000 / MULTIPLICATIONS, reading.get(p, 0.0)] for p, w in ms.items()}
+    noise = noise or {}
+    return {p: [start, w / 1000 / MULTIPLICATIONS, reading.get(p, 0.0), noise.get(p, 0.0)]
+            for p, w in ms.items()}
 
 
 def load_run():
@@ -70,14 +82,13 @@ class BenchRun(unittest.TestCase):
         self.addCleanup(self.tmp.cleanup)
         tmp = self.tmp.name
         self.log = os.path.join(tmp, "log")
-        self.model = os.path.join(tmp, "model.json")
         self.saved = os.path.join(tmp, "run.json")
         self.cpuinfo = os.path.join(tmp, "cpuinfo")
         with open(self.cpuinfo, "w", encoding="utf-8") as f:
             f.write(CPUINFO)
+        self.machine, self.clock, self.runs_of_a, self.noise = {}, 0.0, 0, {}
         environment = {"PATH": os.path.join(ROOT, "tests", "bench-stand-ins") + os.pathsep
-                       + os.environ["PATH"], "FAKE_LOG": self.log, "FAKE_MODEL": self.model,
-                       "FAKE_BUILD": os.path.join(tmp, "build"), "FAKE_CPUINFO": self.cpuinfo,
+                       + os.environ["PATH"], "FAKE_LOG": self.log,
                        "FAKE_CXX": os.environ.get("CXX", "c++")}
         for patcher in (mock.patch.dict(os.environ, environment),
                         mock.patch.object(measure, "ROOT", tmp),
@@ -85,19 +96,49 @@ class BenchRun(unittest.TestCase):
                         mock.patch.object(measure, "SPACES_BYTES", 600),
                         mock.patch.object(measure, "RUNS", 2),
                         mock.patch.object(measure, "WORK_RUNS", 3),
-                        mock.patch.object(measure, "START_RUNS", 4)):
+                        mock.patch.object(measure, "START_RUNS", 4),
+                        mock.patch.object(measure, "BLOCK", 1.0),
+                        mock.patch.object(measure, "time_one", self.time_one),
+                        mock.patch.object(measure.time, "monotonic", lambda: self.clock)):
             patcher.start()
             self.addCleanup(patcher.stop)
         self.run_module = load_run()
 
-    def bench(self, changes=None, others=0.01, args=("--rounds", "2", "--check")):
+    def time_one(self, program, input_path):
+        """A run's time as the model has it: its program's start-up plus its
+        work for the input, a's on the set that the C library would give
+        it, the widest that CPUINFO's flags show and the GLIBC_TUNABLES do
+        not hide. Every third run of a is half as slow again, so that a's
+        fastest runs, and the median of its start-up's ratios pass by pass,
+        meet the goals where means would not. The machine's clock moves on
+        by that time; each run is logged as "timed PROGRAM INPUT"."""
+        path, tunables = program
+        with open(input_path, "rb") as f:
+            token = (f.read(16).split() or [b""])[0]
+        relative = os.path.relpath(path, os.path.join(self.tmp.name, "build"))
+        if path.endswith("/a"):
+            hidden = re.fullmatch(r"glibc\.cpu\.hwcaps=(\S+)", tunables).group(1).split(",") \
+                if tunables else []
+            relative += "@" + next(s for s, flag, hwcap in SETS
+                                   if flag in CPUINFO.split() and f"-{hwcap}" not in hidden)
+            self.runs_of_a += 1
+        start, each, reading, noise = self.machine[relative]
+        t = start + (each * max(int(token) // 2 - 1, 0) if token.isdigit() else reading)
+        t *= 1.5 if path.endswith("/a") and self.runs_of_a % 3 == 0 else 1.0
+        t *= 1 + noise * self.noise.setdefault(relative, random.Random(relative)).random()
+        with open(self.log, "a", encoding="utf-8") as log:
+            print("timed", relative, token.decode() if token.isdigit() else "spaces", file=log)
+        self.clock += t
+        return t
+
+    def bench(self, changes=None, others=0.01, args=("--rounds", "2", "--check"), noise=None):
         """bench/run's (exit status, standard output, standard error), the
         machine's other work being `others` processors."""
-        with open(self.model, "w", encoding="utf-8") as f:
-            json.dump(model(changes), f)
-        snapshots = iter([(0.0, 0.0, 0.0), (100.0, 100.0 * others + 30.0, 30.0)])
+        self.machine, self.runs_of_a, self.noise = model(changes, noise), 0, {}
         out, err = io.StringIO(), io.StringIO()
-        with mock.patch.object(measure, "snapshot", lambda: next(snapshots)), \
+        own = 0.3  # processors' worth of bench/run's own time
+        with mock.patch.object(measure, "snapshot", lambda: (
+                self.clock, self.clock * (others + own), self.clock * own)), \
                 contextlib.redirect_stdout(out), contextlib.redirect_stderr(err):
             try:
                 status = self.run_module.main(list(args))
@@ -107,31 +148,67 @@ class BenchRun(unittest.TestCase):
 
     def from_record(self, *args):
         """bench/run --from the saved record, as its own process with
-        neither cmake, hyperfine nor a compiler on PATH."""
+        neither cmake nor a compiler on PATH."""
         return subprocess.run([sys.executable, RUN, "--from", self.saved, *args],
                               env={"PATH": self.tmp.name}, capture_output=True, text=True,
                               check=False)
 
     def test_a_saved_run_prints_again_alike_from_its_record_alone(self):
-        # (changes, other work, status, what is not met)
-        for changes, others, status, missed in (
-                ({}, 0.01, 0, None),
-                ({"bench-portable/a@AVX2": 11.0}, 0.01, 1, "portable against its limit"),
-                ({"bench-portable/a@SSE4.1": 21.0}, 0.01, 1, "portable@SSE4.1 against its limit"),
-                ({"bench-portable/a@SSE2": 42.0}, 0.01, 1, "portable@SSE2 against its limit"),
-                ({}, 0.5, 3, None)):
-            with self.subTest(changes=changes, others=others):
-                ran = self.bench(changes, others, ("--rounds", "2", "--check", "--save",
-                                                   self.saved))
+        sse4 = {"bench-portable/a@SSE4.1": 20.7}  # 1.06 of its limit, job-sse4.1-12-1-2
+        # Timings that overlap: a's up to 40% slow, the limit's 20%; or both
+        # up to 40%.
+        noisy = {"bench-portable/a@SSE4.1": 0.4, "bench-portable/bench/job-sse4.1-12-1-2": 0.2}
+        alike = dict.fromkeys(noisy, 0.4)
+        sse4_further = ("portable@SSE4.1 against its limit", LARGE, "portable/a@SSE4.1")
+        # (changes, noise, other work, budget, status, what is not met, what
+        # progress names as timed further and a program timed further in
+        # that case, or None)
+        for changes, noise, others, budget, status, missed, further in (
+                ({}, None, 0.01, "120", 0, None, None),
+                ({"bench-portable/a@AVX2": 11.0}, None, 0.01, "120", 1,
+                 "portable against its limit", None),
+                ({"bench-portable/a@SSE4.1": 21.0}, None, 0.01, "120", 1,
+                 "portable@SSE4.1 against its limit", None),
+                ({"bench-portable/a@SSE2": 42.0}, None, 0.01, "120", 1,
+                 "portable@SSE2 against its limit", None),
+                ({}, None, 0.5, "120", 3, None, None),
+                # Within the spread after the rounds, and shown beyond it
+                # by the timings that follow; left within it by a budget of
+                # none; and a path at 1.046 of its limit, 1.06 after the
+                # rounds, met in the timings that follow.
+                (sse4, noisy, 0.01, "120", 1, "portable@SSE4.1 against its limit", sse4_further),
+                (sse4, noisy, 0.01, "0", 3, None, None),
+                ({"bench-portable/a@SSE4.1": 20.4}, alike, 0.01, "120", 0, None, sse4_further),
+                # release's every run up to 30% slow: its start-up within
+                # the spread, then shown beyond it, each pass over start-up
+                # timing portable too, which start-up is judged beside pass
+                # by pass.
+                ({}, {"bench-native/a@AVX2": 0.3}, 0.01, "120", 1,
+                 "release against its limit; release start-up",
+                 ("release start-up", START, "portable/a"))):
+            with self.subTest(changes=changes, noise=noise, others=others, budget=budget):
+                ran = self.bench(changes, others, ("--rounds", "2", "--check", "--budget", budget,
+                                                   "--save", self.saved), noise)
                 self.assertEqual(ran[0], status, ran[1] + ran[2])
                 if missed:
                     self.assertIn(f"Not met: {missed}.\n", ran[1])
+                run = record.load(self.saved)
+                if further:
+                    what, case, program = further
+                    self.assertIn(f"spread: {what}; timing them further (0:00 of 2:00)", ran[2])
+                    passes = {LARGE: 3, START: 4}[case]  # a round's, as setUp has them
+                    self.assertGreater(len(run.times[case][program]), run.rounds * passes)
+                    self.assertGreater(run.spent, 0)
+                else:
+                    self.assertNotIn("timing them further", ran[2])
+                    self.assertEqual(run.spent, 0)
+                self.assertLessEqual(run.spent, float(budget) + measure.BLOCK)
                 again = self.from_record("--check")
                 self.assertEqual((again.returncode, again.stdout, again.stderr),
                                  (status, ran[1], ""))
                 self.assertEqual(self.from_record().returncode, 0, "without --check")
 
-    def test_the_record_holds_every_timing_hyperfine_gave(self):
+    def test_the_record_holds_every_timing_taken(self):
         self.bench(args=("--rounds", "2", "--save", self.saved))
         run = record.load(self.saved)
         self.assertEqual([b.label for b in run.builds], ["release", "portable"])
@@ -275,11 +352,51 @@ class BenchRun(unittest.TestCase):
                 snapshots.append(measure.snapshot())
         self.assertAlmostEqual(measure.others(*snapshots), 0.5)
 
-    def test_a_failing_tool_ends_the_run_with_status_1_and_saves_nothing(self):
-        with mock.patch.dict(os.environ, {"FAKE_FAIL": "1"}):
+    def test_a_timing_is_one_run_of_the_program_on_its_input(self):
+        program = os.path.join(self.tmp.name, "program")
+        with open(program, "w", encoding="utf-8") as f:
+            # It logs its input, GLIBC_TUNABLES and where its output goes,
+            # exits with the status it reads, or is killed at 9.
+            f.write(f'#!/bin/sh\nread n\necho "$n ${{GLIBC_TUNABLES-none}}'
+                    f' $(readlink /proc/$$/fd/1)" >>{self.log}\n'
+                    '[ "$n" = 9 ] && kill -9 $$\nexit "$n"\n')
+        os.chmod(program, 0o755)
+        empty = os.path.join(self.tmp.name, "empty")
+        with open(empty, "w", encoding="utf-8"):
+            pass
+        hide = "glibc.cpu.hwcaps=-AVX2"
+        # (input, GLIBC_TUNABLES given, what it logs, how it fails)
+        for n, tunables, logged, fails in (
+                ("0", "", "0 none /dev/null", None),
+                ("0", hide, f"0 {hide} /dev/null", None),
+                ("3", "", "3 none /dev/null", f"{program} exited with status 3 on input"),
+                ("9", "", "9 none /dev/null", f"{program} was killed by signal 9 on input")):
+            with self.subTest(n=n, tunables=tunables):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
+                with open(os.path.join(self.tmp.name, "input"), "w", encoding="utf-8") as f:
+                    f.write(n + "\n")
+                # The GLIBC_TUNABLES that bench/run runs with reach no program.
+                with mock.patch.dict(os.environ, {"GLIBC_TUNABLES": "glibc.cpu.x86_shstk=on"}):
+                    try:
+                        seconds = TIME_ONE((program, tunables), os.path.join(self.tmp.name,
+                                                                             "input"))
+                        self.assertEqual(fails, None)
+                        self.assertGreater(seconds, 0)
+                    except measure.Failed as e:
+                        self.assertEqual(str(e), f"bench/run: {fails}")
+                with open(self.log, encoding="utf-8") as f:
+                    self.assertEqual(f.read(), logged + "\n")
+        with self.assertRaises(PermissionError):
+            TIME_ONE((empty, ""), os.path.join(self.tmp.name, "input"))
+
+    def test_a_program_that_fails_ends_the_run_with_status_1_and_saves_nothing(self):
+        def fails(program, input_path):
+            raise measure.Failed(f"bench/run: {program[0]} exited with status 1 on {input_path}")
+
+        with mock.patch.object(measure, "time_one", fails):
             status, out, _ = self.bench(args=("--save", self.saved))
-        self.assertEqual(status, "hyperfine: the stand-in was told to fail\n"
-                                 "bench/run: hyperfine failed with status 1")
+        self.assertRegex(status, r"^bench/run: .*/bench/do-nothing exited with status 1 on ")
         self.assertEqual(out, "")
         self.assertFalse(os.path.exists(self.saved))
 
