@@ -93,8 +93,8 @@ constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
 // processors with AVX-512 the first 512-bit instruction, or heavy 256-bit
 // one such as a multiply, lowers the core's clock for a while, which a
 // short run would pay for in its start-up; this many factors one after
-// another cost little (bench/README.md, "What rests on which processor",
-// and bench/measurements/intel-skylake-sp-notes.md give the figures). The
+// another cost little (bench/measurements/sweeps.md and
+// bench/measurements/intel-skylake-sp-notes.md give the figures). The
 // tests read this line (tests/CMakeLists.txt).
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 

@@ -10,8 +10,9 @@ A ratio is judged as it is printed, to two decimals, so a row never shows
 a ratio equal to its bound and the verdict that it is over it.
 
 A ratio that misses its bound is a goal not met only where the timings show
-it beyond their own spread; where they cannot tell, the verdict is withheld,
-as on a busy machine."""
+it beyond their own spread; where they cannot tell, bench/run times the
+verdict's programs further (measure.py), and the verdict is withheld, as on
+a busy machine, where they still cannot when its budget is spent."""
 
 import math
 import random

@@ -798,6 +798,8 @@ TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
         { "-0", "1" },
         { "7abc", "8" },
         { "8.9", "48" },
+        { "8/", "48" }, // the bytes on either side of the digits
+        { "8:", "48" },
         { "1e3", "1" },
         { "0x10", "1" },
         { "12\r\n", "3840" },

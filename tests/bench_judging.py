@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable=wrong-import-position
 import record  # noqa: E402
 from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, SKIPPED,  # noqa: E402
-                     judge, verdict)
+                     beyond_spread, judge, verdict)
 from record import HALF, LARGE, SPACES, START  # noqa: E402
 from report import report  # noqa: E402
 
@@ -77,6 +77,13 @@ class StoredRecords(unittest.TestCase):
     def test_the_report_is_the_text_kept_beside_the_record(self):
         with open(os.path.join(DATA, "met.txt"), encoding="utf-8") as f:
             self.assertEqual(report(stored("met"), judge(stored("met"))), f.read())
+
+    def test_a_record_of_one_round_says_so(self):
+        line = "One round: each figure is the fastest of fewer runs, and less steady.\n"
+        for rounds, said in ((1, True), (2, False)):
+            with self.subTest(rounds=rounds):
+                r = stored("met")._replace(rounds=rounds)
+                self.assertEqual(line in report(r, judge(r)), said)
 
     def test_a_miss_within_the_timings_spread_is_not_judged(self):
         out = report(stored("within-spread"), judge(stored("within-spread")))
@@ -277,15 +284,29 @@ class StartUp(unittest.TestCase):
 class Spread(unittest.TestCase):
     def test_a_verdict_at_the_edge_of_the_spread_is_given_alike_every_time(self):
         # within-spread's release made 1.22 times as slow: the permutation
-        # test's p is then so near its bound that a test seeded anew each
-        # time finds the miss beyond the spread in some 84% of tries.
+        # test's p is then 0.043 (2000 permutations), so near its bound that
+        # a test seeded anew each time finds the miss beyond the spread in
+        # some 94% of tries, and in 100 tries gives it both ways in all but
+        # about 1 run in 400.
         r = stored("within-spread")
         nothing = r.fastest(LARGE, "release/do-nothing")
         a = ([1.22 * t for t in r.times[LARGE]["release/a"]], nothing)
         limit = (r.times[LARGE][LIMITS["AVX-512"]], nothing)
         shown = {verdict("edge", a, limit, LEVEL["AVX-512"].goal, True, True).shown
-                 for _ in range(40)}
+                 for _ in range(100)}
         self.assertEqual(len(shown), 1, "given both ways")
+
+    def test_the_permutation_tests_edge(self):
+        # Timings whose lower quartiles differ by as much as in exactly 99
+        # of the 2000 seeded permutations, p = 100/2001, just below 0.05:
+        # shown; and in 100, p = 101/2001, all but 23 of them ties, which
+        # count as as far: not shown. One timing of either shows no spread.
+        for x, y, shown in (
+                ([3, 3, 4, 5, 7, 7, 9, 9, 10, 12], [0, 0, 1, 1, 3, 3, 4, 4, 4, 9], True),
+                ([3, 3, 4, 4, 4, 6, 7, 9, 9, 11], [0, 0, 2, 2, 3, 3, 5, 5, 7, 8], False),
+                ([9.0], [1.0], False), ([9.0, 9.1], [1.0], False)):
+            with self.subTest(x=x, y=y):
+                self.assertEqual(beyond_spread(x, y, True), shown)
 
 
 class Measurements(unittest.TestCase):
@@ -344,6 +365,8 @@ class Unreadable(unittest.TestCase):
                                ("[1, 2]", "no field format"),
                                (met.replace('"format": 4', '"format": 5'),
                                 "format 5, where this bench/run reads format 4"),
+                               (met.replace('"format": 4', '"format": 0'),
+                                "format 0, where this bench/run reads format 4"),
                                (met.replace('"format": 4', '"format": 3'),
                                 "format 3 \\(its short runs were timed as loops of runs from sh"),
                                (met.replace('"format": 4', '"format": 2'),

@@ -329,7 +329,31 @@ class BenchRun(unittest.TestCase):
                 status, out, _ = self.bench(args=("--save", path))
                 self.assertEqual((status, out), (f"bench/run: {path}: cannot be written: {says}", ""))
                 self.assertFalse(os.path.exists(self.log), "built or timed")
-                self.assertFalse(os.path.exists(path) and not os.path.isdir(path))
+
+    def test_a_run_that_stops_before_timing_leaves_the_save_file_as_it_was(self):
+        # (what the file held before, None for no file)
+        for before in (None, "a record kept\n"):
+            with self.subTest(before=before):
+                if before is not None:
+                    with open(self.saved, "w", encoding="utf-8") as f:
+                        f.write(before)
+                with mock.patch.dict(os.environ, {"PATH": self.tmp.name}):
+                    status, _, _ = self.bench(args=("--save", self.saved))
+                self.assertEqual(status, "bench/run: cmake is missing; see bench/run --help")
+                if before is None:
+                    self.assertFalse(os.path.exists(self.saved))
+                else:
+                    with open(self.saved, encoding="utf-8") as f:
+                        self.assertEqual(f.read(), before)
+
+    def test_each_batch_is_warmed_up_before_its_first_pass_alone(self):
+        self.bench(args=("--rounds", "2", "--save", self.saved))
+        run = record.load(self.saved)
+        with open(self.log, encoding="utf-8") as f:
+            runs = sum(line.startswith("timed") for line in f)
+        commands = sum(len(b.commands) for b in record.batches(run.builds, run.mixes, run.sets))
+        timings = sum(len(t) for row in run.times.values() for t in row.values())
+        self.assertEqual((run.timing["warmup"], runs - timings), (1, commands))
 
     def test_steal_time_counts_as_other_work(self):
         tick = os.sysconf("SC_CLK_TCK")
@@ -356,9 +380,10 @@ class BenchRun(unittest.TestCase):
         program = os.path.join(self.tmp.name, "program")
         with open(program, "w", encoding="utf-8") as f:
             # It logs its input, GLIBC_TUNABLES and where its output goes,
-            # exits with the status it reads, or is killed at 9.
+            # writes its input there, exits with the status it reads, or is
+            # killed at 9.
             f.write(f'#!/bin/sh\nread n\necho "$n ${{GLIBC_TUNABLES-none}}'
-                    f' $(readlink /proc/$$/fd/1)" >>{self.log}\n'
+                    f' $(readlink /proc/$$/fd/1)" >>{self.log}\necho "$n"\n'
                     '[ "$n" = 9 ] && kill -9 $$\nexit "$n"\n')
         os.chmod(program, 0o755)
         empty = os.path.join(self.tmp.name, "empty")
@@ -376,8 +401,13 @@ class BenchRun(unittest.TestCase):
                     os.remove(self.log)
                 with open(os.path.join(self.tmp.name, "input"), "w", encoding="utf-8") as f:
                     f.write(n + "\n")
-                # The GLIBC_TUNABLES that bench/run runs with reach no program.
-                with mock.patch.dict(os.environ, {"GLIBC_TUNABLES": "glibc.cpu.x86_shstk=on"}):
+                # The GLIBC_TUNABLES that bench/run runs with reach no
+                # program, nor does its standard output, a file here.
+                stdout = os.path.join(self.tmp.name, "stdout")
+                with mock.patch.dict(os.environ, {"GLIBC_TUNABLES": "glibc.cpu.x86_shstk=on"}), \
+                        open(stdout, "w", encoding="utf-8") as out:
+                    saved = os.dup(1)
+                    os.dup2(out.fileno(), 1)
                     try:
                         seconds = TIME_ONE((program, tunables), os.path.join(self.tmp.name,
                                                                              "input"))
@@ -385,8 +415,12 @@ class BenchRun(unittest.TestCase):
                         self.assertGreater(seconds, 0)
                     except measure.Failed as e:
                         self.assertEqual(str(e), f"bench/run: {fails}")
+                    finally:
+                        os.dup2(saved, 1)
+                        os.close(saved)
                 with open(self.log, encoding="utf-8") as f:
                     self.assertEqual(f.read(), logged + "\n")
+                self.assertEqual(os.path.getsize(stdout), 0)
         with self.assertRaises(PermissionError):
             TIME_ONE((empty, ""), os.path.join(self.tmp.name, "input"))
 

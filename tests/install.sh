@@ -1,9 +1,10 @@
 #!/bin/sh
-# Installs into a temporary prefix, checks what lands there (the manual
-# page as the build tree configured it, which tests/manual.sh checks), then
-# removes it the way the README says to uninstall: first this build, to the
-# default directories, then the same staged under DESTDIR, then a fresh
-# build configured with other directories, as a packager may choose. This
+# Installs into a temporary prefix with a space in its name, checks what
+# lands there (the manual page as the build tree configured it, which
+# tests/manual.sh checks), then removes it with the README's own uninstall
+# command, read from README.md: first this build, to the default
+# directories, then the same staged under DESTDIR, then a fresh build
+# configured with other directories, as a packager may choose. This
 # build tree's install_manifest.txt, the record of a real install, is put
 # back as it was.
 # Usage: install.sh CMAKE BUILD-DIR SOURCE-DIR GENERATOR
@@ -27,13 +28,17 @@ restore() {
     rm -rf "$work"
 }
 trap restore EXIT
+# The README's command reads build/release's manifest; here each tree's.
+uninstall=$(grep -x "xargs .* <build/release/install_manifest.txt" "$source/README.md") ||
+    fail "README.md: no uninstall command that reads build/release/install_manifest.txt"
+uninstall=${uninstall% <*}
 
 # install_and_remove TREE BINDIR MANDIR [STAGE]
 # Staged, the install goes under DESTDIR=STAGE, and files of the same names
 # in the prefix itself stand for a real install there: the uninstall must
 # empty the stage and leave them as they were.
 install_and_remove() {
-    prefix=$work/prefix
+    prefix="$work/a prefix"
     stage=${4-}
     if [ -n "$stage" ]; then
         mkdir -p "$prefix/$2" "$prefix/$3/man1"
@@ -47,7 +52,7 @@ install_and_remove() {
     cmp -s "$1/a.1" "$root/$3/man1/a.1" || fail "the installed manual page is not $1/a.1"
     out=$(echo 8 | "$root/$2/a")
     [ "$out" = 48 ] || fail "installed a printed '$out' for 8"
-    xargs -d '\n' rm -- <"$1/install_manifest.txt" || fail "uninstalling failed"
+    sh -c "$uninstall <\"\$1\"" sh "$1/install_manifest.txt" || fail "uninstalling failed"
     if [ -n "$stage" ]; then
         for f in "$prefix/$2/a" "$prefix/$3/man1/a.1"; do
             [ "$(cat "$f" 2>/dev/null)" = real ] || fail "uninstalling the staged install removed $f"
