@@ -111,19 +111,28 @@ def changed(changes, load=None):
     return r._replace(times=times, load=r.load if load is None else load)
 
 
-# The met record, which runs every instruction set: doing nothing 3 ms at
-# LARGE and HALF; at LARGE each path's work, and the limit of its set, the
-# mix and its work.
-NOTHING = 3.0
-PATHS = [("release", "release/a", "AVX-512", 11.8), ("portable", "portable/a", "AVX-512", 11.9),
-         ("portable@AVX2", "portable/a@AVX2", "AVX2", 21.1),
-         ("portable@SSE4.1", "portable/a@SSE4.1", "SSE4.1", 41.4),
-         ("portable@SSE2", "portable/a@SSE2", "SSE2", 75.1)]
+# The met record's figures, in milliseconds, read from it: it runs every
+# instruction set, and doing nothing takes as long at LARGE as at HALF.
+MET = stored("met")
+
+
+def ms(case, program, work=False):
+    return 1000 * (MET.work(case, program) if work else MET.fastest(case, program))
+
+
+NOTHING = ms(LARGE, "release/do-nothing")
+# At LARGE each path's work; the mix that is each set's limit, its fastest
+# of a's job there (as this record holds it), and its work.
+PATHS = [(p.label, p.program, p.instruction_set, ms(LARGE, p.program, True)) for p in MET.paths]
+WORK = {program: work for _, program, _, work in PATHS}
 LIMITS = {"AVX-512": "portable/job-avx512-7-7-5", "AVX2": "portable/job-avx2-6-6-3",
           "SSE4.1": "portable/job-sse4.1-6-6-3", "SSE2": "portable/job-sse2-7-7-4"}
-LIMIT = {"AVX-512": 11.4, "AVX2": 20.5, "SSE4.1": 40.2, "SSE2": 72.9}
+LIMIT = {s: ms(LARGE, mix, True) for s, mix in LIMITS.items()}
 # The fastest work of the bare multiplier's mixes at each set, at LARGE.
-BARE = {"AVX-512": 10.86, "AVX2": 19.71, "SSE4.1": 38.65, "SSE2": 49.26}
+BARE = {s: min(ms(LARGE, MET.mix_program(m), True) for m in MET.mixes
+               if m.instruction_set == s and not m.job) for s in MET.sets}
+START_NOTHING = ms(START, "release/do-nothing")
+SCANF = ms(SPACES, "release/reference")
 
 
 def at_work(ratio, of_ms):
@@ -147,12 +156,13 @@ def cases():
             table.append((f"{label} at {factor} of its goal", work, False, missed))
     table += [
         # The limit is the fastest mix of a's job at the set: here 8-8-6,
-        # faster than 7-7-5's 11.4 ms, and never the bare multiplier's
-        # 10.9, faster yet, nor AVX2's other mix, made the fastest of all,
-        # which is AVX2's limit alone.
-        ("another mix the fastest", {(LARGE, "portable/job-avx512-8-8-6"):
-                                     at_work(11.8 / (LEVEL["AVX-512"].goal * above), 1),
-                                     (LARGE, "portable/job-avx2-10-1-0"): at_work(1, 5.0)},
+        # made faster than 7-7-5, and never the bare multiplier's, faster
+        # yet, nor AVX2's other mix, made the fastest of all, which is
+        # AVX2's limit alone.
+        ("another mix the fastest",
+         {(LARGE, "portable/job-avx512-8-8-6"):
+          at_work(WORK["release/a"] / (LEVEL["AVX-512"].goal * above), 1),
+          (LARGE, "portable/job-avx2-10-1-0"): at_work(1, 5.0)},
          False, ["release against its limit", "portable against its limit",
                  "portable@AVX2 against its limit"]),
         ("a below its limit by noise",
@@ -167,12 +177,12 @@ def cases():
          ["portable@SSE4.1: work skipped"]),
         # Growth, from work: with start-up left in, it would be met here.
         ("release growth just met",
-         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * above), 11.8)}, False, []),
+         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * above), WORK["release/a"])}, False, []),
         ("release growth missed",
-         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, False,
+         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), WORK["release/a"])}, False,
          ["release growth"]),
         ("portable growth missed",
-         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), 11.9)}, False,
+         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), WORK["portable/a"])}, False,
          ["portable growth"]),
         # A build that stops once the product is 0 works for almost nothing
         # at either n: its growth is noise, here even met, but its work is
@@ -180,15 +190,15 @@ def cases():
         ("a stopped at 0",
          {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, False,
          ["release: work skipped"]),
-        ("start-up just met", {(START, "release/a"): 1.2 * GOAL_START * below}, False, []),
-        ("portable's start-up missed", {(START, "portable/a"): 1.2 * GOAL_START * above},
+        ("start-up just met", {(START, "release/a"): START_NOTHING * GOAL_START * below}, False, []),
+        ("portable's start-up missed", {(START, "portable/a"): START_NOTHING * GOAL_START * above},
          False, ["portable start-up"]),
-        ("reading just met", {(SPACES, "release/a"): 57.2 * GOAL_READER * below}, False, []),
-        ("release reading missed", {(SPACES, "release/a"): 57.2 * GOAL_READER * above},
+        ("reading just met", {(SPACES, "release/a"): SCANF * GOAL_READER * below}, False, []),
+        ("release reading missed", {(SPACES, "release/a"): SCANF * GOAL_READER * above},
          False, ["release reading"]),
         # Busy: what load can fake is withheld, what it cannot still stands.
         ("busy, growth still judged",
-         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), 11.8)}, True,
+         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), WORK["release/a"])}, True,
          ["release growth"]),
         ("busy, work skipped still judged",
          {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, True,
@@ -219,8 +229,8 @@ class Verdicts(unittest.TestCase):
                          {"AVX-512": "multiplier-avx512-8-6", "AVX2": "multiplier-avx2-7-6",
                           "SSE4.1": "multiplier-sse4.1-7-6", "SSE2": "multiplier-sse2-6-3"})
         against = {v.what: v.ratio for v in judgement.verdicts}
-        self.assertEqual(against["portable@AVX2 against its limit"], round(21.1 / 19.0, 2))
-        self.assertEqual(against["portable@SSE2 against its limit"], round(75.1 / 5.0, 2))
+        self.assertEqual(against["portable@AVX2 against its limit"], round(WORK["portable/a@AVX2"] / 19.0, 2))
+        self.assertEqual(against["portable@SSE2 against its limit"], round(WORK["portable/a@SSE2"] / 5.0, 2))
         # Each path's limit / bare is its own set's limit over its own
         # set's fastest bare mix.
         out = report(r, judgement)
