@@ -61,26 +61,13 @@
 // and 6 scalar lanes, each with its factor, beside the round count, the
 // state's address and, in the sanitizers' build, the frame pointer.
 constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
-    // SSE2, Intel: pmuludq on ports 0 and 1, each scalar lane's imul on
-    // port 1; 7 vectors with factors of their own take 15 registers.
     { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },
-    // SSE2, AMD: scalar lanes beside the vector unit, as many as its
-    // integer multiplier keeps up with.
     { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 4), 16 },
-    // SSE4.1, Intel: pmulld waits 10 cycles at one a cycle, so 12 vectors
-    // in flight, which fit only with their factors made from one vector.
     { VECTORS(sse4_1, 12), OWN_FACTORS(sse4_1, 0), SCALAR_LANES(sse4_1, 2), 16 },
-    // SSE4.1, AMD: a multiply of 3 or 4 cycles, two a cycle.
     { VECTORS(sse4_1, 6), OWN_FACTORS(sse4_1, 1), SCALAR_LANES(sse4_1, 3), 16 },
-    // AVX2, Intel: vpmulld as pmulld, 10 vectors in flight; a scalar
-    // lane's imul would take a turn of port 1 from it.
     { VECTORS(avx2, 10), OWN_FACTORS(avx2, 0), SCALAR_LANES(avx2, 0), 16 },
-    // AVX2, AMD: as SSE4.1.
     { VECTORS(avx2, 6), OWN_FACTORS(avx2, 1), SCALAR_LANES(avx2, 3), 16 },
-    // AVX-512, Intel: 8 vectors with factors of their own, 6 scalar lanes
-    // on port 1, which 512-bit work leaves free.
     { VECTORS(avx512, 8), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 6), 16 },
-    // AVX-512, AMD.
     { VECTORS(avx512, 7), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
 } };
 // The most lanes that the registers let a shape take: 15 vectors of 16
