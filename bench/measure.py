@@ -291,21 +291,19 @@ def measure(march, rounds, budget):
     every = batches(builds, mixes, sets)
     compiler = run(cached(trees[0][1], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
 
-    def record(times, load, spent):
-        return Record(
-            machine=machine(), sets=sets, compiler=compiler, commit=built, march=march,
-            rounds=rounds, load=round(load, 4), builds=builds, mixes=mixes,
-            sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items() if not hidden},
-            timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS,
-                    "start_runs": START_RUNS},
-            spaces=SPACES_BYTES, budget=budget, spent=spent, times=times)
-
+    # The record but for what timing gives: judged as it grows, and saved.
+    base = Record(
+        machine=machine(), sets=sets, compiler=compiler, commit=built, march=march,
+        rounds=rounds, load=0.0, builds=builds, mixes=mixes,
+        sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items() if not hidden},
+        timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS, "start_runs": START_RUNS},
+        spaces=SPACES_BYTES, budget=budget, spent=0.0, times={})
     times = {}
     with tempfile.TemporaryDirectory() as tmp:
         write_inputs(tmp, {case for batch in every for case, _ in batch.commands})
         first = snapshot()
         time_rounds(tmp, every, exe, rounds, times)
         spent = time_further(tmp, every, exe, times, budget=budget, within=lambda t: judge(
-            record(t, others(first, snapshot()), 0.0)).within_spread())
+            base._replace(times=t, load=others(first, snapshot()))).within_spread())
         load = others(first, snapshot())
-    return record(times, load, spent)
+    return base._replace(times=times, load=round(load, 4), spent=spent)
