@@ -232,10 +232,13 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         bool const amd = __get_cpuid(0, &highest, &ebx, &ecx, &edx) != 0 && ebx == signature_AMD_ebx
             && ecx == signature_AMD_ecx && edx == signature_AMD_edx;
 #endif
+        // The arrays are indexed without a check, which would link the C++
+        // runtime's exceptions into the program: path is below 8, and the
+        // loop's .error refuses a shape with more lanes than state holds.
         std::uint32_t const path = 2 * set + (amd ? 1 : 0);
-        std::uint32_t const vectors = shapes.at(path)[0];
-        bool const own_factors = shapes.at(path)[1] != 0;
-        std::uint32_t const scalar_lanes = shapes.at(path)[2];
+        std::uint32_t const vectors = shapes[path][0];
+        bool const own_factors = shapes[path][1] != 0;
+        std::uint32_t const scalar_lanes = shapes[path][2];
         std::uint32_t const words = set == avx512 ? 16
             : set == avx2                         ? 8
                                                   : 4; // of 32 bits, a vector
@@ -264,8 +267,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             // vector 0's, and for each other vector what it adds to them.
             for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                    std::uint32_t& x = state.at(
-                        vectors_at + std::size_t { i } * words + std::size_t { j } * stride);
+                    std::uint32_t& x = state[vectors_at + std::size_t { i } * words
+                        + std::size_t { j } * stride];
                     if (own_factors || i == 0) {
                         x = held ? held_factor : 2 * (i * lanes_per_vector + j + 1) + odd;
                     } else {
@@ -274,7 +277,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                 }
             }
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-                state.at(scalars_at + s)
+                state[scalars_at + s]
                     = held ? held_factor : 2 * (rounds * vector_lanes + s + 1) + odd;
             }
             // The loops, one for each path, written once as the assembler's
@@ -487,12 +490,11 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             );
             for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
-                    p *= state.at(
-                        vectors_at + std::size_t { i } * words + std::size_t { j } * stride);
+                    p *= state[vectors_at + std::size_t { i } * words + std::size_t { j } * stride];
                 }
             }
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
-                p *= state.at(scalars_at + s);
+                p *= state[scalars_at + s];
             }
             k = rounds * (vector_lanes + scalar_lanes) + 1;
         }

@@ -11,7 +11,9 @@
 # only where an array is left on main's stack once optimised, which need
 # not be so; stack clash protection probes only a frame larger than a page,
 # which main's is not; and the fortify level leaves no mark that this could
-# check in main. The benchmark's peers, given after, are built as a
+# check in main. Nothing in a can throw, so it links none of the C++
+# runtime's exception machinery (__cxa_throw and the unwinder and demangler
+# it brings). The benchmark's peers, given after, are built as a
 # is, so that they start alike: each is checked for the same hardening, as
 # far as it shows outside main. Built by clang for a processor level, a.cpp
 # is compiled with -mprefer-vector-width=512.
@@ -36,6 +38,7 @@ fortify=$(echo "$compile" | tr ' ' '\n' | grep -E '^-[DU]_FORTIFY_SOURCE(=|$)' |
 [ "$fortify" = -D_FORTIFY_SOURCE=3 ] ||
     fail "a.cpp not compiled with _FORTIFY_SOURCE=3 (last: ${fortify:-none}): $compile"
 ! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
+! nm "$exe" | grep -Eq ' __cxa_throw$' || fail "$exe: links __cxa_throw: a.cpp calls something that may throw"
 # clang splits 512-bit vectors unless told (CMakeLists.txt), which the
 # instructions test cannot see where clang's own choice for the processor
 # is zmm anyway.
