@@ -281,201 +281,175 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                     = held ? held_factor : 2 * (rounds * vector_lanes + s + 1) + odd;
             }
             // The loops, one for each path, written once as the assembler's
-            // macros over the instruction set and the shape, so that the
-            // compiler neither chooses their instructions (it emits none
-            // beyond the build's level) nor places them: each loop starts
-            // at its shape's offset after a 64-byte boundary. Vector
-            // registers: the products from 0, each vector's factors after
-            // them, the step in the last register; or the one vector of
-            // factors in the last but one, and each sum made from it in the
-            // one before. General registers: the scalar lanes' products in
-            // eax .. edi, their factors in r8d .. r13d, the rounds in r14d.
+            // macros, so that the compiler neither chooses their instructions
+            // (it emits none beyond the build's level) nor places them: each
+            // loop starts at its shape's offset after a 64-byte boundary. One
+            // body, lanes_loop, takes the names of its path's instruction set
+            // and its shape, each shape packed a byte a count into one
+            // operand (gcc prints no 64-bit operand as a bare number).
+#define SHAPE(i)                                                                                   \
+    [shape##i] "i"(shapes[i][0] | shapes[i][1] << 8 | shapes[i][2] << 16 | shapes[i][3] << 24)
             __asm__ volatile(
                 R"(
-    .macro lanes_op op, set, src, dst
-    .if \set == 3
-    v\op %%zmm\src, %%zmm\dst, %%zmm\dst
-    .elseif \set == 2
-    v\op %%ymm\src, %%ymm\dst, %%ymm\dst
+    # Instruction op from vector register src into dst: two operands, or VEX's three.
+    .macro lanes_op w, vex, op, src, dst
+    .if \vex
+    \op %%\w\src, %%\w\dst, %%\w\dst
     .else
-    \op %%xmm\src, %%xmm\dst
+    \op %%\w\src, %%\w\dst
     .endif
     .endm
-    .macro lanes_sum set, at, src, dst
-    .if \set == 3
-    vpaddd \at(%[state]), %%zmm\src, %%zmm\dst
-    .elseif \set == 2
-    vpaddd \at(%[state]), %%ymm\src, %%ymm\dst
+    # The 32-bit word at state + at, in every word of vector register r.
+    .macro lanes_broadcast w, vex, at, r
+    .if \vex
+    vpbroadcastd \at(%[state]), %%\w\r
     .else
-    movdqa %%xmm\src, %%xmm\dst
-    paddd \at(%[state]), %%xmm\dst
+    movd \at(%[state]), %%\w\r
+    pshufd $0, %%\w\r, %%\w\r
     .endif
     .endm
-    .macro lanes_multiply set, src, dst
-    .if \set == 0
-    pmuludq %%xmm\src, %%xmm\dst
+    # Vector register src plus the words at state + at, into register dst.
+    .macro lanes_sum w, vex, add, at, src, dst
+    .if \vex
+    \add \at(%[state]), %%\w\src, %%\w\dst
     .else
-    lanes_op pmulld, \set, \src, \dst
+    movdqa %%\w\src, %%\w\dst
+    \add \at(%[state]), %%\w\dst
     .endif
     .endm
-    .macro lanes_load set, at, reg
-    .if \set == 3
-    vmovdqu32 \at(%[state]), %%zmm\reg
-    .elseif \set == 2
-    vmovdqu \at(%[state]), %%ymm\reg
-    .else
-    movdqu \at(%[state]), %%xmm\reg
+    # Macro what, given f, r and args, for each vector r below v (15 at most), f = r + v.
+    .macro lanes_each v, what, args:vararg
+    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14
+    .if \r < \v
+    .altmacro
+    lanes_numbered %%(\r+\v), \r, \what, \args
     .endif
+    .endr
     .endm
-    .macro lanes_store set, reg, at
-    .if \set == 3
-    vmovdqu32 %%zmm\reg, \at(%[state])
-    .elseif \set == 2
-    vmovdqu %%ymm\reg, \at(%[state])
-    .else
-    movdqu %%xmm\reg, \at(%[state])
-    .endif
+    # what, f written out by .altmacro, on only here: it reads && as & and bare names as arguments.
+    .macro lanes_numbered f, r, what, args:vararg
+    .noaltmacro
+    \what \f, \r, \args
     .endm
-    .macro lanes_broadcast set, at, reg
-    .if \set == 3
-    vpbroadcastd \at(%[state]), %%zmm\reg
-    .elseif \set == 2
-    vpbroadcastd \at(%[state]), %%ymm\reg
-    .else
-    movd \at(%[state]), %%xmm\reg
-    pshufd $0, %%xmm\reg, %%xmm\reg
-    .endif
-    .endm
-    .macro lanes_scalar phase, i, s, product, factor
+    # Macro what, given i, s and the lane's registers, for each scalar lane i from i below s.
+    .macro lanes_scalars_from what, s, i, product, factor, more:vararg
     .if \i < \s
-    .if \phase == 0
+    \what \i, \s, \product, \factor
+    lanes_scalars_from \what, \s, (\i+1), \more
+    .endif
+    .endm
+    # The same from lane 0: its products in eax .. edi, beside their factors in r8d .. r13d.
+    .macro lanes_each_scalar what, s
+    lanes_scalars_from \what, \s, 0, eax, r8d, ecx, r9d, edx, r10d, ebx, r11d, esi, r12d, edi, r13d
+    .endm
+    # Vector r's products started at 1, and its own factors, where it has them, loaded in f.
+    .macro lanes_start f, r, w, vex, move, bytes, own
+    lanes_broadcast \w, \vex, %c[one_at], \r
+    .if \own
+    \move \bytes*\r+%c[vectors_at](%[state]), %%\w\f
+    .endif
+    .endm
+    # Vector r times its factors: its own, the one vector's, or those plus r's constant.
+    .macro lanes_multiply f, r, w, vex, mul, add, bytes, factor, sum, own
+    .if \own
+    lanes_op \w, \vex, \mul, \f, \r
+    .elseif \r == 0 || %c[held]
+    lanes_op \w, \vex, \mul, \factor, \r
+    .else
+    lanes_sum \w, \vex, \add, \bytes*\r+%c[vectors_at], \factor, \sum
+    lanes_op \w, \vex, \mul, \sum, \r
+    .endif
+    .endm
+    # Vector r's own factors stepped.
+    .macro lanes_step f, r, w, vex, add, step
+    lanes_op \w, \vex, \add, \step, \f
+    .endm
+    # Vector r's products stored.
+    .macro lanes_store f, r, w, move, bytes
+    \move %%\w\r, \bytes*\r+%c[vectors_at](%[state])
+    .endm
+    # Scalar lane i's product started at 1, and its factor loaded.
+    .macro lanes_scalar_start i, s, product, factor
     mov $1, %%\product
     mov 4*\i+%c[scalars_at](%[state]), %%\factor
-    .elseif \phase == 1
+    .endm
+    # Scalar lane i's product times its factor, and the factor stepped.
+    .macro lanes_scalar_step i, s, product, factor
     imul %%\factor, %%\product
     .if %c[held] == 0
     add $2*\s, %%\factor
     .endif
-    .else
+    .endm
+    # Scalar lane i's product stored.
+    .macro lanes_scalar_store i, s, product, factor
     mov %%\product, 4*\i+%c[scalars_at](%[state])
-    .endif
-    .endif
     .endm
-    .macro lanes_scalars phase, s
-    lanes_scalar \phase, 0, \s, eax, r8d
-    lanes_scalar \phase, 1, \s, ecx, r9d
-    lanes_scalar \phase, 2, \s, edx, r10d
-    lanes_scalar \phase, 3, \s, ebx, r11d
-    lanes_scalar \phase, 4, \s, esi, r12d
-    lanes_scalar \phase, 5, \s, edi, r13d
-    .endm
-    .macro lanes_loop set, bytes, step, factor, sum, v, own, s, offset
+    # One path's loop, in its instruction set's names, at its shape.
+    .macro lanes_loop w, vex, mul, add, move, bytes, step, factor, sum, v, own, s, offset
     .if \v < 1 || \v > 15 || \s > 6 || (\own && 2*\v > \step) || (\own == 0 && \v > \sum)
     .error "a lane shape beyond the registers: at most 15 vectors and 6 scalar lanes"
     .endif
-    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if \r < \v
-    lanes_broadcast \set, %c[one_at], \r
-    .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if \own && \f == \r + \v
-    lanes_load \set, \bytes*\r+%c[vectors_at], \f
-    .endif
-    .endr
-    .endif
-    .endr
+    lanes_each \v, lanes_start, \w, \vex, \move, \bytes, \own
     .if \own == 0
-    lanes_load \set, %c[vectors_at], \factor
+    \move %c[vectors_at](%[state]), %%\w\factor
     .endif
-    lanes_broadcast \set, %c[step_at], \step
-    lanes_scalars 0, \s
+    lanes_broadcast \w, \vex, %c[step_at], \step
+    lanes_each_scalar lanes_scalar_start, \s
     mov %c[rounds_at](%[state]), %%r14d
     .p2align 6
     .if \offset
     .nops \offset
     .endif
 1:
-    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if \r < \v
-    .if \own
-    .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if \f == \r + \v
-    lanes_multiply \set, \f, \r
+    lanes_each \v, lanes_multiply, \w, \vex, \mul, \add, \bytes, \factor, \sum, \own
+    .if %c[held] == 0 && \own
+    lanes_each \v, lanes_step, \w, \vex, \add, \step
+    .elseif %c[held] == 0
+    lanes_op \w, \vex, \add, \step, \factor
     .endif
-    .endr
-    .elseif \r == 0 || %c[held]
-    lanes_multiply \set, \factor, \r
-    .else
-    lanes_sum \set, \bytes*\r+%c[vectors_at], \factor, \sum
-    lanes_multiply \set, \sum, \r
-    .endif
-    .endif
-    .endr
-    .irp f, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if %c[held] == 0 && ((\own && \f >= \v && \f < 2*\v) || (\own == 0 && \f == \factor))
-    lanes_op paddd, \set, \step, \f
-    .endif
-    .endr
-    lanes_scalars 1, \s
+    lanes_each_scalar lanes_scalar_step, \s
     sub $1, %%r14d
     jne 1b
-    .irp r, 0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
-    .if \r < \v
-    lanes_store \set, \r, \bytes*\r+%c[vectors_at]
-    .endif
-    .endr
-    lanes_scalars 2, \s
-    .if \set >= 2
+    lanes_each \v, lanes_store, \w, \move, \bytes
+    lanes_each_scalar lanes_scalar_store, \s
+    .if \vex
     vzeroupper
     .endif
     .endm
-    .macro lanes path, set, bytes, step, factor, sum, shape
+    # Path number path's loop, where the state names it, its shape unpacked.
+    .macro lanes path, w, vex, mul, add, move, bytes, step, factor, sum, shape
     cmpl $\path, %c[path_at](%[state])
     jne 3f
-    lanes_loop \set, \bytes, \step, \factor, \sum, ((\shape)&255), (((\shape)>>8)&255), (((\shape)>>16)&255), ((\shape)>>24)
+    lanes_loop \w, \vex, \mul, \add, \move, \bytes, \step, \factor, \sum, ((\shape)&255), (((\shape)>>8)&255), (((\shape)>>16)&255), ((\shape)>>24)
     jmp 9f
 3:
     .endm
-    lanes 0, 0, 16, 15, 14, 13, %c[shape0]
-    lanes 1, 0, 16, 15, 14, 13, %c[shape1]
-    lanes 2, 1, 16, 15, 14, 13, %c[shape2]
-    lanes 3, 1, 16, 15, 14, 13, %c[shape3]
-    lanes 4, 2, 32, 15, 14, 13, %c[shape4]
-    lanes 5, 2, 32, 15, 14, 13, %c[shape5]
-    lanes 6, 3, 64, 31, 30, 29, %c[shape6]
-    lanes 7, 3, 64, 31, 30, 29, %c[shape7]
+    # Each path: its vector register, VEX's three operands or not, its multiply,
+    # add and move, a vector's bytes, then its registers for the step, the one
+    # vector of factors and each sum made from it, then its shape. Vector
+    # registers: the products from 0, each vector's own factors after them,
+    # the step in the last, the one vector of factors in the last but one and
+    # each sum in the one before. General registers: the scalar lanes'
+    # (lanes_each_scalar), the rounds in r14d.
+    lanes 0, xmm, 0, pmuludq, paddd, movdqu, 16, 15, 14, 13, %c[shape0]
+    lanes 1, xmm, 0, pmuludq, paddd, movdqu, 16, 15, 14, 13, %c[shape1]
+    lanes 2, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape2]
+    lanes 3, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape3]
+    lanes 4, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape4]
+    lanes 5, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape5]
+    lanes 6, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape6]
+    lanes 7, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape7]
 9:
-    .purgem lanes
-    .purgem lanes_loop
-    .purgem lanes_scalars
-    .purgem lanes_scalar
-    .purgem lanes_broadcast
-    .purgem lanes_store
-    .purgem lanes_load
-    .purgem lanes_multiply
-    .purgem lanes_sum
-    .purgem lanes_op
+    .irp m, lanes, lanes_loop, lanes_scalar_store, lanes_scalar_step, lanes_scalar_start, lanes_store, lanes_step, lanes_multiply, lanes_start, lanes_each_scalar, lanes_scalars_from, lanes_numbered, lanes_each, lanes_sum, lanes_broadcast, lanes_op
+    .purgem \m
+    .endr
 )"
                 :
                 : [state] "r"(state.data()), [path_at] "i"(4 * path_at),
                 [rounds_at] "i"(4 * rounds_at), [step_at] "i"(4 * step_at),
                 [one_at] "i"(4 * one_at), [scalars_at] "i"(4 * scalars_at),
-                [vectors_at] "i"(4 * vectors_at), [held] "i"(held ? 1 : 0),
-                [shape0] "i"(
-                    shapes[0][0] | shapes[0][1] << 8 | shapes[0][2] << 16 | shapes[0][3] << 24),
-                [shape1] "i"(
-                    shapes[1][0] | shapes[1][1] << 8 | shapes[1][2] << 16 | shapes[1][3] << 24),
-                [shape2] "i"(
-                    shapes[2][0] | shapes[2][1] << 8 | shapes[2][2] << 16 | shapes[2][3] << 24),
-                [shape3] "i"(
-                    shapes[3][0] | shapes[3][1] << 8 | shapes[3][2] << 16 | shapes[3][3] << 24),
-                [shape4] "i"(
-                    shapes[4][0] | shapes[4][1] << 8 | shapes[4][2] << 16 | shapes[4][3] << 24),
-                [shape5] "i"(
-                    shapes[5][0] | shapes[5][1] << 8 | shapes[5][2] << 16 | shapes[5][3] << 24),
-                [shape6] "i"(
-                    shapes[6][0] | shapes[6][1] << 8 | shapes[6][2] << 16 | shapes[6][3] << 24),
-                [shape7] "i"(
-                    shapes[7][0] | shapes[7][1] << 8 | shapes[7][2] << 16 | shapes[7][3] << 24)
+                [vectors_at] "i"(4 * vectors_at), [held] "i"(held ? 1 : 0), SHAPE(0), SHAPE(1),
+                SHAPE(2), SHAPE(3), SHAPE(4), SHAPE(5), SHAPE(6), SHAPE(7)
                 : "memory", "cc", "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10",
                 "r11", "r12", "r13", "r14", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
                 "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
