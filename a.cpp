@@ -222,6 +222,12 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             set = sse4_1;
         }
 #endif
+#if defined(A_TEST_SAY_SET)
+        // A test build writes the set it took, for the tests to hold the
+        // choice to what the processor shows.
+        constexpr std::array<char const*, 4> set_names { "SSE2", "SSE4_1", "AVX2", "AVX512" };
+        (void)std::fprintf(stderr, "a: takes %s\n", set_names[set]);
+#endif
 #if defined(A_TEST_AMD)
         bool const amd = A_TEST_AMD;
 #else

@@ -686,6 +686,22 @@ TEST_P(EachPathHere, ShippedBuildAgreesWithClosedForm)
     expect_closed_form(past_the_lanes_start(), { .env = env_of(GetParam()) });
 }
 
+// The program as set up, a-says-set, takes `set`: the last line it writes
+// on standard error, after any of qemu's warnings.
+void expect_takes(Setup setup, std::string_view set)
+{
+    setup.input = "100\n";
+    Result const r = run(setup);
+    EXPECT_TRUE(r.err.ends_with("a: takes " + std::string(set) + "\n")) << r.err;
+    EXPECT_TRUE(exited_with(r.status, 0)) << "wait status " << r.status;
+}
+
+// The widest set that the processor has, with the wider ones hidden.
+TEST_P(EachPathHere, WidestSetLeftIsTaken)
+{
+    expect_takes({ .path = A_SAYS_SET_PATH, .env = env_of(GetParam()) }, GetParam().name);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, EachPathHere, testing::ValuesIn(instruction_sets),
     [](testing::TestParamInfo<InstructionSet> const& info) {
         return std::string(info.param.name);
@@ -698,6 +714,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, EachPathHere, testing::ValuesIn(instruction_sets
 struct Model {
     std::string name; // as qemu's -cpu takes it
     std::string env; // a setting for the C library, or ""
+    std::string set; // the widest instruction set it leaves visible, with env
 };
 
 void PrintTo(Model const& m, std::ostream* os)
@@ -733,6 +750,8 @@ TEST_P(EachModel, ShippedBuildAgreesWithClosedForm)
     expect_answers(setup(A_PATH), past_the_lanes_start(), closed_form);
 }
 
+TEST_P(EachModel, WidestSetLeftIsTaken) { expect_takes(setup(A_SAYS_SET_PATH), GetParam().set); }
+
 // What makes the tests above worth running: a build that takes a path the
 // model lacks dies, where the lanes start and not before.
 TEST_P(EachModel, WidestPathTakenAnywayDies)
@@ -747,12 +766,12 @@ TEST_P(EachModel, WidestPathTakenAnywayDies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EachModel,
-    testing::Values(Model { "qemu64", "" }, // AMD's vendor, SSE2
-        Model { "Conroe", "" }, // Intel, SSE2
-        Model { "Nehalem", "" }, // Intel, SSE4.1
-        Model { "EPYC-Rome", "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2" }, // AMD, SSE4.1
-        Model { "Haswell", "" }, // Intel, AVX2
-        Model { "EPYC-Rome", "" }), // AMD, AVX2
+    testing::Values(Model { "qemu64", "", "SSE2" }, // AMD's vendor
+        Model { "Conroe", "", "SSE2" }, // Intel
+        Model { "Nehalem", "", "SSE4_1" }, // Intel
+        Model { "EPYC-Rome", "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2", "SSE4_1" }, // AMD
+        Model { "Haswell", "", "AVX2" }, // Intel
+        Model { "EPYC-Rome", "", "AVX2" }), // AMD
     [](testing::TestParamInfo<Model> const& info) {
         return info.param.name.substr(0, info.param.name.find('-'))
             + (info.param.env.empty() ? "" : "WithoutAVX2");

@@ -9,8 +9,12 @@
 # wider set, fails.
 # The level is A_EXPECTED_MARCH where that is set, as each test preset sets
 # it to what its build is for, so that a preset built for the wrong level
-# fails; otherwise A_MARCH, the level the tree was configured with. The
-# limit's mixes, given after a, are held to the same.
+# fails; otherwise A_MARCH, the level the tree was configured with. Each
+# lane loop, found by its end (sub $1 from r14d, then jne back), must start
+# at its path's offset after a 64-byte boundary, as a.cpp's shapes give it,
+# and a loop on ymm or zmm must be followed by vzeroupper before main goes
+# on: SSE code run with the upper halves left dirty is slowed. The limit's
+# mixes, given after a, are held to the same.
 # Usage: instructions.sh COMPILER EXECUTABLE...
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -18,6 +22,9 @@ compiler=$1
 shift
 level=${A_EXPECTED_MARCH-${A_MARCH:-}}
 
+# The offsets, one for each path in its order, from a.cpp's table.
+offsets=$(sed -nE 's/^ *\{ VECTORS\(.*, ([0-9]+) \},$/\1/p' "$(dirname "$0")/../a.cpp" | tr '\n' ' ')
+[ -n "$offsets" ] || fail "no offsets read from a.cpp's shapes"
 defines=$("$compiler" ${level:+-march="$level"} -dM -E -x c++ /dev/null)
 defined() { echo "$defines" | grep -q "^#define $1 "; }
 for exe; do
@@ -31,6 +38,27 @@ for exe; do
     uses 'vpmulld .*%ymm' || fail "$exe: main has no vpmulld on ymm, AVX2's loop"
     uses '[[:space:]]pmulld .*%xmm' || fail "$exe: main has no pmulld, SSE4.1's loop"
     uses '[[:space:]]pmuludq .*%xmm' || fail "$exe: main has no pmuludq, SSE2's loop"
+    placed=$(echo "$main" | awk -v offsets="$offsets" '
+        function hex(s, i, v) {
+            for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789abcdef", substr(s, i, 1)) - 1
+            return v
+        }
+        { a = $1; sub(/:$/, "", a); at[hex(a)] = NR; line[NR] = $0; op[NR] = $2 }
+        op[NR] == "jne" && line[NR - 1] ~ /sub[[:space:]]+\$0x1,%r14d$/ { ends[++loops] = NR; to[loops] = hex($3) }
+        END {
+            paths = split(offsets, offset, " ")
+            if (loops != paths) printf "%d lane loops in main, not one for each of the %d paths\n", loops, paths
+            for (l = 1; l <= loops; l++) {
+                if (to[l] % 64 != offset[l])
+                    printf "loop %d starts %d bytes after a 64-byte boundary, not %d\n", l, to[l] % 64, offset[l]
+                wide = 0
+                for (i = at[to[l]]; i < ends[l]; i++) if (line[i] ~ /%[yz]mm/) wide = 1
+                cleared = 0
+                for (i = ends[l] + 1; i <= NR && op[i] != "jmp"; i++) if (op[i] == "vzeroupper") cleared = 1
+                if (wide && !cleared) printf "loop %d, on ymm or zmm, has no vzeroupper before main goes on\n", l
+            }
+        }')
+    [ -z "$placed" ] || fail "$exe: $placed"
     loops='vpmulld|vpaddd|vmovdqu|vmovdqu32|vpbroadcastd|vzeroupper|pmulld'
     compiled=$(echo "$main" | awk -v loops="^($loops)\$" '$2 !~ loops')
     emits() { echo "$compiled" | grep -Eq "$1"; }

@@ -11,7 +11,9 @@
 # only where an array is left on main's stack once optimised, which need
 # not be so; stack clash protection probes only a frame larger than a page,
 # which main's is not; and the fortify level leaves no mark that this could
-# check in main. Nothing in a can throw, so it links none of the C++
+# check in main. The assembler's padding that keeps jumps off 32-byte
+# boundaries is checked in the compile command too, -Wa, passing it from
+# GCC. Nothing in a can throw, so it links none of the C++
 # runtime's exception machinery (__cxa_throw and the unwinder and demangler
 # it brings). The benchmark's peers, given after, are built as a
 # is, so that they start alike: each is checked for the same hardening, as
@@ -33,6 +35,8 @@ echo "$compile" | grep -Eq ' -fstack-protector-strong( |$)' ||
     fail "a.cpp not compiled with the stack protector: $compile"
 echo "$compile" | grep -Eq ' -fstack-clash-protection( |$)' ||
     fail "a.cpp not compiled with stack clash protection: $compile"
+echo "$compile" | grep -Eq ' (-Wa,)?-mbranches-within-32B-boundaries( |$)' ||
+    fail "a.cpp not compiled with -mbranches-within-32B-boundaries: $compile"
 # Of the flags that define or undefine _FORTIFY_SOURCE, the last counts.
 fortify=$(echo "$compile" | tr ' ' '\n' | grep -E '^-[DU]_FORTIFY_SOURCE(=|$)' | tail -n 1)
 [ "$fortify" = -D_FORTIFY_SOURCE=3 ] ||
