@@ -332,7 +332,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     .endif
     .endr
     .endm
-    # what, f written out by .altmacro, on only here: it reads && as & and bare names as arguments.
+    # what, f written out by .altmacro, on only here: it reads && as & and substitutes bare names.
     .macro lanes_numbered f, r, what, args:vararg
     .noaltmacro
     \what \f, \r, \args
