@@ -1,13 +1,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cpuid.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <sys/platform/x86.h>
 #include <unistd.h>
+#include <x86intrin.h>
 
 // The factors are dealt out to lanes (see main): `vectors` vectors of
 // 32-bit lanes, each lane a running product of its own, and beside them
@@ -49,26 +49,34 @@
 #define SCALAR_LANES(set, shipped) shipped
 #endif
 
-// Each path's shape: {vectors, own_factors, scalar_lanes, offset}, offset
-// being how many bytes after a 64-byte boundary the loop starts, for path
-// 2 * instruction set + 1 on AMD's processors, + 0 on the others. Each
-// family takes, at each instruction set, the shape nearest the fastest on
-// its own sweeps, or where its processors' sweeps disagree, the one whose
-// worse figure is least; the offset is where AMD's sweeps ran the loops
-// at their fastest (bench/measurements/sweeps.md names the sweeps and
-// gives every figure).
+// Each instruction set's candidate shapes, {vectors, own_factors,
+// scalar_lanes, offset}, offset being how many bytes after a 64-byte
+// boundary the loop starts: path `candidates` * instruction set + the
+// candidate. Each is the fastest of some processor's sweep at that set;
+// the first, whose worst figure over all the sweeps is least, is taken
+// where the run is too short to time them (bench/measurements/sweeps.md
+// names the sweeps and gives every figure).
 // The registers bound them: 16 vector registers but with AVX-512's 32,
 // and 6 scalar lanes, each with its factor, beside the round count, the
 // state's address and, in the sanitizers' build, the frame pointer.
-constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
-    { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },
+constexpr std::uint32_t candidates = 4;
+constexpr std::array<std::array<std::uint32_t, 4>, 4 * candidates> shapes { {
     { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 4), 16 },
+    { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },
+    { VECTORS(sse2, 6), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },
+    { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 5), 16 },
     { VECTORS(sse4_1, 12), OWN_FACTORS(sse4_1, 0), SCALAR_LANES(sse4_1, 2), 16 },
     { VECTORS(sse4_1, 6), OWN_FACTORS(sse4_1, 1), SCALAR_LANES(sse4_1, 3), 16 },
+    { VECTORS(sse4_1, 7), OWN_FACTORS(sse4_1, 1), SCALAR_LANES(sse4_1, 6), 16 },
+    { VECTORS(sse4_1, 13), OWN_FACTORS(sse4_1, 0), SCALAR_LANES(sse4_1, 4), 16 },
     { VECTORS(avx2, 10), OWN_FACTORS(avx2, 0), SCALAR_LANES(avx2, 0), 16 },
     { VECTORS(avx2, 6), OWN_FACTORS(avx2, 1), SCALAR_LANES(avx2, 3), 16 },
+    { VECTORS(avx2, 7), OWN_FACTORS(avx2, 1), SCALAR_LANES(avx2, 5), 16 },
+    { VECTORS(avx2, 13), OWN_FACTORS(avx2, 0), SCALAR_LANES(avx2, 0), 16 },
     { VECTORS(avx512, 8), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 6), 16 },
     { VECTORS(avx512, 7), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
+    { VECTORS(avx512, 6), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
+    { VECTORS(avx512, 8), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
 } };
 // The most lanes that the registers let a shape take: 15 vectors of 16
 // lanes, 6 scalar lanes (the loop's .error refuses more). The tests sweep
@@ -95,6 +103,36 @@ constexpr std::array<std::array<std::uint32_t, 4>, 8> shapes { {
 constexpr std::uint32_t lanes_from = A_TEST_LANES_FROM;
 #else
 constexpr std::uint32_t lanes_from = shipped_lanes_from;
+#endif
+// Where the run is long enough, the candidates are timed on its own
+// factors: each takes `turns` slices of about `slice_factors` factors in
+// turn, and the rest runs with the one whose fastest slice took the fewest
+// ticks of the time stamp counter a factor. The counter is read by one
+// instruction of every x86-64, with no call into the kernel, and ticks at
+// a fixed rate; a slice that an interrupt lands in, or that runs while the
+// core changes its clock for wide vectors, is slow, and the candidate's
+// other turn stands for it. The trial's slices are work done, not work
+// added: only their time on the slower candidates is lost.
+#if defined(A_TEST_TRIAL_FROM)
+constexpr std::uint32_t trial_from = A_TEST_TRIAL_FROM;
+#else
+constexpr std::uint32_t trial_from = 1U << 26;
+#endif
+#if defined(A_TEST_SLICE_FACTORS)
+constexpr std::uint32_t slice_factors = A_TEST_SLICE_FACTORS;
+#else
+constexpr std::uint32_t slice_factors = 1U << 21;
+#endif
+constexpr std::uint32_t turns = 3;
+// Test builds may fix what the trial measures, so that this candidate is
+// the fastest, and say each slice on standard error.
+#if defined(A_TEST_FASTEST)
+constexpr std::uint32_t fastest = A_TEST_FASTEST;
+#endif
+#if defined(A_TEST_SAY)
+constexpr bool say = true;
+#else
+constexpr bool say = false;
 #endif
 #if defined(A_TEST_ODD_FACTORS)
 constexpr std::uint32_t odd = 1;
@@ -186,12 +224,10 @@ int main() // NOLINT(readability-function-cognitive-complexity)
 
     // The product does not depend on the order of its factors, so the
     // factors are dealt out to independent lanes that keep many
-    // multiplications in flight instead of each waiting for the last. In
-    // each of `rounds` rounds every lane takes one factor: the vector lanes
-    // take k = 1 .. rounds * vector_lanes in order, a vector's lanes at a
-    // time, the scalar lanes the next rounds * scalar_lanes, one at a time;
-    // the tail after them takes the rest, up to factor_count, one after
-    // another.
+    // multiplications in flight instead of each waiting for the last. The
+    // lanes take consecutive slices of the factors from k = 1 (see below);
+    // the tail after the last slice takes the rest, up to factor_count, one
+    // after another.
     //
     // All m - 1 multiplications are made, even once the product is 0, here
     // in main, with no table of answers, and the program's own code
@@ -208,8 +244,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         // The widest multiplier that the processor has and the kernel
         // saves the registers of, as the C library found them at start-up:
         // a cpuid of the program's own is, in a virtual machine, a trip to
-        // the hypervisor. The vendor's cpuid is made here alone, where the
-        // lanes start, so that a short run makes none.
+        // the hypervisor.
 #if defined(A_TEST_SET)
         std::uint32_t const set = A_TEST_SET;
 #else
@@ -228,30 +263,11 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         constexpr std::array<char const*, 4> set_names { "SSE2", "SSE4_1", "AVX2", "AVX512" };
         (void)std::fprintf(stderr, "a: takes %s\n", set_names[set]);
 #endif
-#if defined(A_TEST_AMD)
-        bool const amd = A_TEST_AMD;
-#else
-        unsigned int highest = 0;
-        unsigned int ebx = 0;
-        unsigned int ecx = 0;
-        unsigned int edx = 0;
-        bool const amd = __get_cpuid(0, &highest, &ebx, &ecx, &edx) != 0 && ebx == signature_AMD_ebx
-            && ecx == signature_AMD_ecx && edx == signature_AMD_edx;
-#endif
-        // The arrays are indexed without a check, which would link the C++
-        // runtime's exceptions into the program: path is below 8, and the
-        // loop's .error refuses a shape with more lanes than state holds.
-        std::uint32_t const path = 2 * set + (amd ? 1 : 0);
-        std::uint32_t const vectors = shapes[path][0];
-        bool const own_factors = shapes[path][1] != 0;
-        std::uint32_t const scalar_lanes = shapes[path][2];
         std::uint32_t const words = set == avx512 ? 16
             : set == avx2                         ? 8
                                                   : 4; // of 32 bits, a vector
         std::uint32_t const lanes_per_vector = set == sse2 ? 2 : words;
         std::uint32_t const stride = words / lanes_per_vector; // words from one lane to the next
-        std::uint32_t const vector_lanes = vectors * lanes_per_vector;
-        std::uint32_t const rounds = factor_count / (vector_lanes + scalar_lanes);
 
         // What the loop reads and writes: the path and its rounds, the
         // step of the vectors' factors, 1 for the products to start from,
@@ -264,7 +280,36 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         constexpr std::size_t scalars_at = 4;
         constexpr std::size_t vectors_at = 16; // 64 bytes in
         alignas(64) static std::array<std::uint32_t, vectors_at + std::size_t { 16 } * 16> state;
-        if (rounds > 0) {
+
+        // One pass a slice: the trial's slices, each candidate's in turn,
+        // then one slice of the rest with the candidate picked. In each of
+        // a slice's `rounds` rounds every lane takes one factor: the vector
+        // lanes the slice's first rounds * vector_lanes, a vector's lanes
+        // at a time, the scalar lanes the next rounds * scalar_lanes.
+        // The arrays are indexed without a check, which would link the C++
+        // runtime's exceptions into the program: path is below
+        // 4 * candidates, and the loop's .error refuses a shape with more
+        // lanes than state holds.
+        bool const trial = factor_count >= trial_from;
+        std::uint32_t pick = 0;
+        std::uint64_t best_ticks = 0;
+        std::uint64_t best_factors = 0;
+        for (std::uint32_t slice = 0;; ++slice) {
+            bool const timed = trial && slice < turns * candidates;
+            std::uint32_t const candidate = timed ? slice % candidates : pick;
+            std::uint32_t const path = candidates * set + candidate;
+            std::uint32_t const vectors = shapes[path][0];
+            bool const own_factors = shapes[path][1] != 0;
+            std::uint32_t const scalar_lanes = shapes[path][2];
+            std::uint32_t const vector_lanes = vectors * lanes_per_vector;
+            std::uint32_t const lanes = vector_lanes + scalar_lanes;
+            std::uint32_t rounds = (factor_count - k + 1) / lanes;
+            if (timed) {
+                rounds = std::min(rounds, std::max(slice_factors / lanes, 1U));
+            }
+            if (rounds == 0) {
+                break;
+            }
             state[path_at] = path;
             state[rounds_at] = rounds;
             state[step_at] = 2 * vector_lanes;
@@ -276,7 +321,7 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                     std::uint32_t& x = state[vectors_at + std::size_t { i } * words
                         + std::size_t { j } * stride];
                     if (own_factors || i == 0) {
-                        x = held ? held_factor : 2 * (i * lanes_per_vector + j + 1) + odd;
+                        x = held ? held_factor : 2 * (k + i * lanes_per_vector + j) + odd;
                     } else {
                         x = held ? 0 : 2 * i * lanes_per_vector;
                     }
@@ -284,8 +329,9 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             }
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
                 state[scalars_at + s]
-                    = held ? held_factor : 2 * (rounds * vector_lanes + s + 1) + odd;
+                    = held ? held_factor : 2 * (k + rounds * vector_lanes + s) + odd;
             }
+            [[maybe_unused]] std::uint64_t const start = __rdtsc();
             // The loops, one for each path, written once as the assembler's
             // macros, so that the compiler neither chooses their instructions
             // (it emits none beyond the build's level) nor places them: each
@@ -439,12 +485,20 @@ int main() // NOLINT(readability-function-cognitive-complexity)
     # (lanes_each_scalar), the rounds in r14d.
     lanes 0, xmm, 0, pmuludq, paddd, movdqu, 16, 15, 14, 13, %c[shape0]
     lanes 1, xmm, 0, pmuludq, paddd, movdqu, 16, 15, 14, 13, %c[shape1]
-    lanes 2, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape2]
-    lanes 3, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape3]
-    lanes 4, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape4]
-    lanes 5, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape5]
-    lanes 6, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape6]
-    lanes 7, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape7]
+    lanes 2, xmm, 0, pmuludq, paddd, movdqu, 16, 15, 14, 13, %c[shape2]
+    lanes 3, xmm, 0, pmuludq, paddd, movdqu, 16, 15, 14, 13, %c[shape3]
+    lanes 4, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape4]
+    lanes 5, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape5]
+    lanes 6, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape6]
+    lanes 7, xmm, 0, pmulld, paddd, movdqu, 16, 15, 14, 13, %c[shape7]
+    lanes 8, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape8]
+    lanes 9, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape9]
+    lanes 10, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape10]
+    lanes 11, ymm, 1, vpmulld, vpaddd, vmovdqu, 32, 15, 14, 13, %c[shape11]
+    lanes 12, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape12]
+    lanes 13, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape13]
+    lanes 14, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape14]
+    lanes 15, zmm, 1, vpmulld, vpaddd, vmovdqu32, 64, 31, 30, 29, %c[shape15]
 9:
     .irp m, lanes, lanes_loop, lanes_scalar_store, lanes_scalar_step, lanes_scalar_start, lanes_store, lanes_step, lanes_multiply, lanes_start, lanes_each_scalar, lanes_scalars_from, lanes_numbered, lanes_each, lanes_sum, lanes_broadcast, lanes_op
     .purgem \m
@@ -455,7 +509,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                 [rounds_at] "i"(4 * rounds_at), [step_at] "i"(4 * step_at),
                 [one_at] "i"(4 * one_at), [scalars_at] "i"(4 * scalars_at),
                 [vectors_at] "i"(4 * vectors_at), [held] "i"(held ? 1 : 0), SHAPE(0), SHAPE(1),
-                SHAPE(2), SHAPE(3), SHAPE(4), SHAPE(5), SHAPE(6), SHAPE(7)
+                SHAPE(2), SHAPE(3), SHAPE(4), SHAPE(5), SHAPE(6), SHAPE(7), SHAPE(8), SHAPE(9),
+                SHAPE(10), SHAPE(11), SHAPE(12), SHAPE(13), SHAPE(14), SHAPE(15)
                 : "memory", "cc", "rax", "rbx", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10",
                 "r11", "r12", "r13", "r14", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6",
                 "xmm7", "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14",
@@ -468,6 +523,12 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                 "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31"
 #endif
             );
+            std::uint64_t const factors = std::uint64_t { rounds } * lanes;
+#if defined(A_TEST_FASTEST)
+            std::uint64_t const ticks = candidate == fastest ? factors : 2 * factors;
+#else
+            std::uint64_t const ticks = __rdtsc() - start;
+#endif
             for (std::uint32_t i = 0; i < vectors; ++i) {
                 for (std::uint32_t j = 0; j < lanes_per_vector; ++j) {
                     p *= state[vectors_at + std::size_t { i } * words + std::size_t { j } * stride];
@@ -476,7 +537,20 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             for (std::uint32_t s = 0; s < scalar_lanes; ++s) {
                 p *= state[scalars_at + s];
             }
-            k = rounds * (vector_lanes + scalar_lanes) + 1;
+            if (say) {
+                (void)std::fprintf(stderr, "a: slice of %u factors from %u: path %u, %llu ticks\n",
+                    rounds * lanes, k, path, static_cast<unsigned long long>(ticks));
+            }
+            k += rounds * lanes;
+            if (!timed) {
+                break;
+            }
+            // The fewest ticks a factor, compared without dividing.
+            if (best_factors == 0 || ticks * best_factors < best_ticks * factors) {
+                pick = candidate;
+                best_ticks = ticks;
+                best_factors = factors;
+            }
         }
     }
     for (; k <= factor_count; ++k) {

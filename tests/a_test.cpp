@@ -576,15 +576,16 @@ struct InstructionSet {
     std::string_view name;
     std::int64_t lanes_per_vector;
     std::string_view hidden;
+    std::int64_t number; // as a.cpp numbers it
 };
 
 void PrintTo(InstructionSet const& s, std::ostream* os) { *os << s.name; }
 
 constexpr std::array<InstructionSet, 4> instruction_sets { {
-    { "AVX512", 16, "" },
-    { "AVX2", 8, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F" },
-    { "SSE4_1", 4, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2" },
-    { "SSE2", 2, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2,-SSE4_1" },
+    { "AVX512", 16, "", 3 },
+    { "AVX2", 8, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F", 2 },
+    { "SSE4_1", 4, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2", 1 },
+    { "SSE2", 2, "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX512F,-AVX2,-SSE4_1", 0 },
 } };
 
 bool runs_here(InstructionSet const& s)
@@ -611,20 +612,6 @@ std::int32_t odd_product(std::int64_t n)
     return static_cast<std::int32_t>(p);
 }
 
-// n = 2f + 2 has f factors: every 7th count of factors from 0 through
-// three rounds of as many lanes as any path can deal them to (A_MOST_LANES).
-// 7 shares no factor with any shipped path's
-// count of lanes, so the counts fall at every length of tail after the
-// rounds of each path with fewer than 110 lanes.
-std::vector<std::int64_t> three_rounds_of_the_most_lanes()
-{
-    std::vector<std::int64_t> ns { -3, -2 };
-    for (std::int64_t f = 0; f <= (3 * std::int64_t { A_MOST_LANES }) + 2; f += 7) {
-        ns.push_back(2 * f + 2);
-    }
-    return ns;
-}
-
 // Each n's line from the program as set up, as `answer` gives it. Standard
 // error is not read: under qemu some models' warnings go there.
 void expect_answers(
@@ -639,8 +626,34 @@ void expect_answers(
     }
 }
 
-// Each path that this processor runs, for each family's shapes, started
-// from the first factor with odd factors: every round of every lane shows.
+// The builds in which the trial finds each candidate the fastest in turn
+// (A_PICK_PATHS, a.cpp's candidates in order, separated by commas).
+std::vector<std::string> pick_paths()
+{
+    std::vector<std::string> paths;
+    std::string_view rest = A_PICK_PATHS;
+    for (std::size_t comma = 0; comma != std::string_view::npos; rest.remove_prefix(comma + 1)) {
+        comma = rest.find(',');
+        paths.emplace_back(rest.substr(0, comma));
+    }
+    return paths;
+}
+
+// n = 2f + 2 has f factors: every `step`th count of factors from 0 through
+// the trial's slices of one round each (A_TURNS of every candidate) and
+// three rounds of as many lanes as any path can deal them to after them.
+std::vector<std::int64_t> through_the_trial(std::int64_t step)
+{
+    std::vector<std::int64_t> ns { -3, -2 };
+    for (std::int64_t f = 0; f <= ((A_TURNS * A_CANDIDATES) + 3) * std::int64_t { A_MOST_LANES };
+         f += step) {
+        ns.push_back(2 * f + 2);
+    }
+    return ns;
+}
+
+// Each path that this processor runs, started from the first factor with
+// odd factors: every round of every lane shows, in every slice.
 class EachPathHere : public testing::TestWithParam<InstructionSet> {
 protected:
     void SetUp() override
@@ -651,12 +664,69 @@ protected:
     }
 };
 
-TEST_P(EachPathHere, OddFactorBuildsOfEitherFamilyAgreeWithTheirProduct)
+TEST_P(EachPathHere, EachCandidatePickedAgreesWithItsProduct)
 {
-    for (char const* path : { A_ODD_INTEL_PATH, A_ODD_AMD_PATH }) {
+    for (std::string const& path : pick_paths()) {
         SCOPED_TRACE(path);
-        expect_answers({ .path = path, .env = env_of(GetParam()) },
-            three_rounds_of_the_most_lanes(), odd_product);
+        expect_answers(
+            { .path = path, .env = env_of(GetParam()) }, through_the_trial(7), odd_product);
+    }
+}
+
+// One slice as a test build says it on standard error.
+struct Slice {
+    std::int64_t factors;
+    std::int64_t from;
+    std::int64_t path;
+};
+
+std::vector<Slice> slices_said(std::string const& err)
+{
+    std::vector<Slice> slices;
+    std::size_t at = 0;
+    Slice s {};
+    unsigned long long ticks = 0;
+    int used = 0;
+    while (
+        std::sscanf(err.c_str() + at, "a: slice of %ld factors from %ld: path %ld, %llu ticks\n%n",
+            &s.factors, &s.from, &s.path, &ticks, &used)
+        == 4) {
+        slices.push_back(s);
+        at += static_cast<std::size_t>(used);
+    }
+    EXPECT_EQ(at, err.size()) << "standard error: " << err;
+    return slices;
+}
+
+// The trial gives each candidate of the path's instruction set its slices
+// in turn, A_TURNS times over, and the rest of the factors, but for the
+// tail, to the fastest; the slices follow one another from the first
+// factor with neither gap nor overlap.
+TEST_P(EachPathHere, TrialTimesEachCandidateInTurnThenTheFastestRunsTheRest)
+{
+    constexpr std::int64_t factors = 100000;
+    std::vector<std::string> const paths = pick_paths();
+    for (std::size_t fastest = 0; fastest < paths.size(); ++fastest) {
+        SCOPED_TRACE(paths[fastest]);
+        Result const r = run({ .input = std::to_string((2 * factors) + 2),
+            .path = paths[fastest],
+            .env = env_of(GetParam()) });
+        EXPECT_EQ(r.out, std::to_string(odd_product((2 * factors) + 2)) + "\n");
+        std::vector<Slice> const slices = slices_said(r.err);
+        ASSERT_EQ(slices.size(), (A_TURNS * A_CANDIDATES) + 1);
+        std::int64_t next = 1;
+        for (std::size_t i = 0; i < slices.size(); ++i) {
+            SCOPED_TRACE("slice " + std::to_string(i));
+            std::int64_t const candidate = i + 1 < slices.size()
+                ? static_cast<std::int64_t>(i % A_CANDIDATES)
+                : static_cast<std::int64_t>(fastest);
+            EXPECT_EQ(slices[i].path, (A_CANDIDATES * GetParam().number) + candidate);
+            EXPECT_EQ(slices[i].from, next);
+            EXPECT_GT(slices[i].factors, 0);
+            next += slices[i].factors;
+        }
+        EXPECT_LE(next - 1, factors);
+        EXPECT_GT(next - 1, factors - A_MOST_LANES) << "the tail is a round or longer";
     }
 }
 
@@ -709,8 +779,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, EachPathHere, testing::ValuesIn(instruction_sets
 
 // qemu's models of processors that this one may not be, each with the C
 // library's setting for it, where one is needed: every one lacks AVX-512,
-// so a takes a narrower path, of the family that the model's vendor names,
-// and a wrong choice dies with SIGILL.
+// so a takes a narrower path, and a wrong choice dies with SIGILL.
 struct Model {
     std::string name; // as qemu's -cpu takes it
     std::string env; // a setting for the C library, or ""
@@ -740,9 +809,14 @@ protected:
     }
 };
 
-TEST_P(EachModel, OddFactorBuildTakesTheModelsPathAndAgreesWithItsProduct)
+// With the trial's own timings, and with each candidate picked.
+TEST_P(EachModel, OddFactorBuildsTakeTheModelsPathAndAgreeWithTheirProduct)
 {
-    expect_answers(setup(A_ODD_PATH), three_rounds_of_the_most_lanes(), odd_product);
+    expect_answers(setup(A_ODD_PATH), through_the_trial(17), odd_product);
+    for (std::string const& path : pick_paths()) {
+        SCOPED_TRACE(path);
+        expect_answers(setup(path), through_the_trial(53), odd_product);
+    }
 }
 
 TEST_P(EachModel, ShippedBuildAgreesWithClosedForm)
@@ -766,7 +840,7 @@ TEST_P(EachModel, WidestPathTakenAnywayDies)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, EachModel,
-    testing::Values(Model { "qemu64", "", "SSE2" }, // AMD's vendor
+    testing::Values(Model { "qemu64", "", "SSE2" }, // AMD's vendor name
         Model { "Conroe", "", "SSE2" }, // Intel
         Model { "Nehalem", "", "SSE4_1" }, // Intel
         Model { "EPYC-Rome", "GLIBC_TUNABLES=glibc.cpu.hwcaps=-AVX2", "SSE4_1" }, // AMD
