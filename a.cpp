@@ -121,7 +121,7 @@ constexpr std::uint32_t trial_from = 1U << 26;
 #if defined(A_TEST_SLICE_FACTORS)
 constexpr std::uint32_t slice_factors = A_TEST_SLICE_FACTORS;
 #else
-constexpr std::uint32_t slice_factors = 1U << 21;
+constexpr std::uint32_t slice_factors = 1U << 20;
 #endif
 constexpr std::uint32_t turns = 3;
 // Test builds may fix what the trial measures, so that this candidate is
