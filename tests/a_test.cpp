@@ -851,16 +851,17 @@ INSTANTIATE_TEST_SUITE_P(Paths, EachModel,
             + (info.param.env.empty() ? "" : "WithoutAVX2");
     });
 
-// The processor time of the fastest of five runs on `input`, from the
-// kernel's count for the child, which other load on the machine hardly moves.
-double cpu_seconds(std::string const& input)
+// The processor time of the fastest of five runs on `input` with `env`,
+// from the kernel's count for the child, which other load on the machine
+// hardly moves.
+double cpu_seconds(std::string const& input, std::vector<std::string> const& env)
 {
     auto seconds = [](timeval t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
     double best = std::numeric_limits<double>::infinity();
     for (int i = 0; i < 5; ++i) {
-        Result const r = run({ .input = input });
+        Result const r = run({ .input = input, .env = env });
         EXPECT_EQ(r.out, "0\n");
         best = std::min(best, seconds(r.usage.ru_utime) + seconds(r.usage.ru_stime));
     }
@@ -869,16 +870,20 @@ double cpu_seconds(std::string const& input)
 
 // Every answer from n = 36 on is 0, so a loop that stopped once the product
 // is 0, or a reader that took a lower limit, would give the same lines.
-// Only the work shows it: the worst case's 1,073,741,822 multiplications
-// take several times a run that is all start-up, in every build; a
-// shortcut takes about as long. This is no speed test: its bound is one
-// that no load on the machine can bring a whole run under.
+// Only the work shows it. Both runs take SSE2's path, the narrowest, which
+// every x86-64 has: there the worst case's 1,073,741,822 multiplications
+// took 14 to 18 times a run that is all start-up in the sanitized build,
+// whose start-up is the longest, and 140 to 220 times in the release build,
+// on an Intel Xeon (Ice Lake-SP class, a KVM guest) with every core busy;
+// a shortcut takes about as long as start-up. This is no speed test: its
+// bound lies far from both.
 TEST(Product, WorstCaseCostsFarMoreThanStartUp)
 {
-    double const worst = cpu_seconds("2147483647");
-    double const start_up = cpu_seconds("36");
-    EXPECT_GT(worst, 2 * start_up)
-        << "n = 2147483647 took " << worst << " s, n = 36 took " << start_up << " s";
+    std::vector<std::string> const narrowest = env_of(instruction_sets.back());
+    double const worst = cpu_seconds("2147483647", narrowest);
+    double const start_up = cpu_seconds("36", narrowest);
+    EXPECT_GT(worst, 4 * start_up) << "on SSE2's path, n = 2147483647 took " << worst
+                                   << " s, n = 36 took " << start_up << " s";
 }
 
 TEST(Input, OneDecimalNumberAfterBlanksEndsAtTheFirstOtherCharacter)
