@@ -19,7 +19,7 @@ import random
 import statistics
 from typing import NamedTuple
 
-from record import DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
+from record import A, DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
 
 
 class Level(NamedTuple):
@@ -90,7 +90,7 @@ class Verdict(NamedTuple):
 
 
 class Judgement(NamedTuple):
-    limits: dict  # {instruction set: the Mix that is its limit, the fastest of a's job there}
+    limits: dict  # {instruction set: the Mix that is its limit, the fastest of the limit's}
     bare: dict  # {instruction set: the fastest Mix of the bare multiplier there}
     verdicts: list  # [Verdict]
     busy: bool  # the machine was busy: verdicts that load can fake are withheld
@@ -178,45 +178,36 @@ def paired_verdict(what, xs, ys, bound, timed=()):
 
 def judge(record):
     """Every verdict on the record's paths, each against the fastest mix of
-    a's job at its instruction set, and on its builds."""
-    def fastest(mixes, program):
-        return min(mixes, key=lambda m: record.work(LARGE, program(m)))
+    the limit at its instruction set, and on a's growth, start-up and
+    reading."""
+    def of(s, bare):
+        return min((m for m in record.mixes if m.instruction_set == s and m.bare == bare),
+                   key=lambda m: record.work(LARGE, m.target))
 
-    def of(s, job):
-        return fastest([m for m in record.mixes if m.instruction_set == s and m.job == job],
-                       record.mix_program)
-
-    limits = {s: of(s, True) for s in record.sets}
-    bare = {s: of(s, False) for s in record.sets}
-    nothing = record.tuned.program(DO_NOTHING)
-    reference = record.tuned.program(REFERENCE)
+    limits = {s: of(s, False) for s in record.sets}
+    bare = {s: of(s, True) for s in record.sets}
 
     def work(case, program):
         """(timings, doing nothing's fastest run in the same case)."""
-        return record.times[case][program], record.fastest(case, nothing)
+        return record.times[case][program], record.fastest(case, DO_NOTHING)
 
     def whole(case, program):
         return record.times[case][program], 0.0
 
     verdicts = []
     for p in record.paths:
-        a = work(LARGE, p.program)
-        mix = record.mix_program(limits[p.instruction_set])
-        limit = work(LARGE, mix)
+        mix = limits[p.instruction_set].target
+        a, limit = work(LARGE, p.program), work(LARGE, mix)
         timed = ((LARGE, p.program), (LARGE, mix))
         verdicts += [
-            verdict(f"{p.label} against its limit", a, limit, LEVEL[p.instruction_set].goal,
+            verdict(f"{p.program} against its limit", a, limit, LEVEL[p.instruction_set].goal,
                     True, True, timed),
-            verdict(f"{p.label}: work skipped", a, limit, SKIPPED, False, False, timed)]
-    for b in record.builds:
-        verdicts.append(verdict(f"{b.label} growth", work(LARGE, b.a), work(HALF, b.a),
-                                GOAL_GROWTH, False, False, ((LARGE, b.a), (HALF, b.a))))
-    for b in record.builds:
-        verdicts.append(paired_verdict(f"{b.label} start-up", record.times[START][b.a],
-                                       record.times[START][nothing], GOAL_START,
-                                       ((START, b.a), (START, nothing))))
-    for b in record.builds:
-        verdicts.append(verdict(f"{b.label} reading", whole(SPACES, b.a),
-                                whole(SPACES, reference), GOAL_READER, True, True,
-                                ((SPACES, b.a), (SPACES, reference))))
+            verdict(f"{p.program}: work skipped", a, limit, SKIPPED, False, False, timed)]
+    verdicts += [
+        verdict(f"{A} growth", work(LARGE, A), work(HALF, A), GOAL_GROWTH, False, False,
+                ((LARGE, A), (HALF, A))),
+        paired_verdict(f"{A} start-up", record.times[START][A], record.times[START][DO_NOTHING],
+                       GOAL_START, ((START, A), (START, DO_NOTHING))),
+        verdict(f"{A} reading", whole(SPACES, A), whole(SPACES, REFERENCE), GOAL_READER, True,
+                True, ((SPACES, A), (SPACES, REFERENCE)))]
     return Judgement(limits, bare, verdicts, record.load > BUSY)

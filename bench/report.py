@@ -5,7 +5,7 @@ bench/README.md explains. It reads nothing but the two."""
 import math
 
 from judging import BUSY, LEVELS
-from record import DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START
+from record import A, DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_NATIVE, SHORT, SPACES, START
 
 
 def ms(seconds):
@@ -19,20 +19,19 @@ def listed(names):
 
 
 def mix_label(mix):
-    factors = f", {mix.steppers} of factors" if mix.steppers else ""
+    factors = ""
+    if not mix.bare:
+        factors = ", factors of their own" if mix.own_factors else ", one of factors stepped"
     return f"{mix.vectors} vectors{factors} + {mix.scalars} scalars"
 
 
 def answer(r, judgement):
-    tuned, portable = r.builds
-    reference = r.fastest(LARGE, tuned.program(REFERENCE))
+    reference = r.fastest(LARGE, REFERENCE)
     lines = [
         f"n = {LARGE}, the worst case ({int(LARGE) // 2 - 1:,} multiplications), the fastest"
-        f" whole run of each: {tuned.label} (built for {tuned.instruction_set})"
-        f" {ms(r.fastest(LARGE, tuned.a))}, {portable.label} (built for"
-        f" {portable.instruction_set}) {ms(r.fastest(LARGE, portable.a))}; one running product"
-        f" built -O2, {ms(reference)}:"
-        f" {reference / r.fastest(LARGE, tuned.a):.0f} times as long as {tuned.label}.",
+        f" whole run of a (built for {r.built_for}, taking {r.sets[0]})"
+        f" {ms(r.fastest(LARGE, A))}; one running product built -O2, {ms(reference)}:"
+        f" {reference / r.fastest(LARGE, A):.0f} times as long as a.",
         "",
         f"Machine: {r.machine['model']}, {r.machine['cores']} cores, {r.compiler},"
         f" Linux {r.machine['kernel']}; it runs {listed(r.sets)}.",
@@ -67,11 +66,11 @@ def by_set(r, mixes, fastest, mark):
     lines = ["", "| mix | " + " | ".join(r.sets) + " |", "|---" * (len(r.sets) + 1) + "|"]
 
     def shape(m):
-        return m.steppers == 1, m.vectors, m.scalars
+        return not m.own_factors, m.vectors, m.scalars
 
     for each in sorted({shape(m) for m in mixes}):
         row = {m.instruction_set: m for m in mixes if shape(m) == each}
-        cells = [ms(r.work(LARGE, r.mix_program(row[s])))
+        cells = [ms(r.work(LARGE, row[s].target))
                  + (f" **{mark}**" if fastest[s] == row[s] else "") if s in row else "-"
                  for s in r.sets]
         lines.append(f"| {mix_label(next(iter(row.values())))} | " + " | ".join(cells) + " |")
@@ -79,13 +78,13 @@ def by_set(r, mixes, fastest, mark):
 
 
 def limit(r, judgement):
-    lines = ["", f"n = {LARGE}, each mix of a's job, a's own loop at each shape, in the"
-             f" {r.portable.label} tree (its fastest run less doing nothing's); the fastest of each"
-             " instruction set is its limit:",
-             *by_set(r, [m for m in r.mixes if m.job], judgement.limits, "limit"),
-             "", f"n = {LARGE}, each mix of the bare multiplier, a's own loop with every factor"
-             " held, n | 1, and never stepped, in the same tree:",
-             *by_set(r, [m for m in r.mixes if not m.job], judgement.bare, "fastest"),
+    lines = ["", f"n = {LARGE}, each of the limit's mixes, a's own loop at each shape (its"
+             " fastest run less doing nothing's); the fastest of each instruction set is its"
+             " limit:",
+             *by_set(r, [m for m in r.mixes if not m.bare], judgement.limits, "limit"),
+             "", f"n = {LARGE}, each of the bare multiplier's mixes, a's own loop with every"
+             " factor held, n | 1, and never stepped:",
+             *by_set(r, [m for m in r.mixes if m.bare], judgement.bare, "fastest"),
              "", f"n = {LARGE}, a's work against the limit of the instruction set it takes; and"
              " what stepping the factors costs, the limit against the fastest bare multiplier of"
              " the same set:", "",
@@ -94,11 +93,11 @@ def limit(r, judgement):
     against = {v.what: v.ratio for v in judgement.verdicts}
     for p in r.paths:
         mix = judgement.limits[p.instruction_set]
-        work = r.work(LARGE, r.mix_program(mix))
-        ratio = against[f"{p.label} against its limit"]
+        work = r.work(LARGE, mix.target)
+        ratio = against[f"{p.program} against its limit"]
         remark = " (below the limit: noise)" if ratio < 1 else ""
-        cost = work / r.work(LARGE, r.mix_program(judgement.bare[p.instruction_set]))
-        lines.append(f"| {p.label} | {p.instruction_set} | {ms(r.work(LARGE, p.program))} |"
+        cost = work / r.work(LARGE, judgement.bare[p.instruction_set].target)
+        lines.append(f"| {p.program} | {p.instruction_set} | {ms(r.work(LARGE, p.program))} |"
                      f" {ms(work)} | {mix_label(mix)} | {ratio:.2f}{remark} | {cost:.2f} |")
     goals = {}
     for level in LEVELS:
@@ -110,53 +109,41 @@ def limit(r, judgement):
 
 
 def whole_runs(r, judgement):
-    tuned, portable = r.builds
     lines = ["", f"n = {LARGE}, whole runs against one running product:", "",
-             f"| reference | fastest run | {tuned.label} / reference | portable / reference |",
-             "|---|---|---|---|"]
-    for target, label in ((REFERENCE, "-O2"), (REFERENCE_TUNED, f"-O3 -march={r.march}")):
-        p = r.fastest(LARGE, tuned.program(target))
-        lines.append(f"| {label} | {ms(p)} | {r.fastest(LARGE, tuned.a) / p:.3f} |"
-                     f" {r.fastest(LARGE, portable.a) / p:.3f} |")
+             "| reference | fastest run | a / reference |", "|---|---|---|"]
+    for target, label in ((REFERENCE, "-O2"), (REFERENCE_NATIVE, "-O3 -march=native")):
+        p = r.fastest(LARGE, target)
+        lines.append(f"| {label} | {ms(p)} | {r.fastest(LARGE, A) / p:.3f} |")
 
     lines += ["", "How the time grows with n (fastest whole runs):", "",
-              f"| n | reference | {tuned.label} | portable |", "|---|---|---|---|"]
+              "| n | reference | a |", "|---|---|---|"]
     for n in (*SHORT, HALF, LARGE):
-        cells = [ms(r.fastest(n, p)) for p in (tuned.program(REFERENCE), tuned.a, portable.a)]
-        lines.append(f"| {n} | " + " | ".join(cells) + " |")
+        lines.append(f"| {n} | {ms(r.fastest(n, REFERENCE))} | {ms(r.fastest(n, A))} |")
 
     growth = {v.what: v.ratio for v in judgement.verdicts}
     lines += ["", f"a's work at n = {HALF} and {LARGE}, which is twice as much:", "",
-              f"| build | n = {HALF} | n = {LARGE} | ratio |", "|---|---|---|---|"]
-    for b in r.builds:
-        lines.append(f"| {b.label} | {ms(r.work(HALF, b.a))} | {ms(r.work(LARGE, b.a))} |"
-                     f" {growth[f'{b.label} growth']:.2f} |")
+              f"| n = {HALF} | n = {LARGE} | ratio |", "|---|---|---|",
+              f"| {ms(r.work(HALF, A))} | {ms(r.work(LARGE, A))} | {growth[f'{A} growth']:.2f} |"]
     return lines
 
 
 def start_up(r, judgement):
-    nothing = r.tuned.program(DO_NOTHING)
-    ratios = {v.what: v.ratio for v in judgement.verdicts}
-    lines = ["", f"n = {START}, a whole short run against a static program that does nothing"
-             " in the same passes; this / do-nothing is the median of the passes' ratios:",
-             "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|"]
-    for p, label, ratio in ((nothing, DO_NOTHING, 1.0),
-                            *((b.a, b.label, ratios[f"{b.label} start-up"]) for b in r.builds)):
-        remark = " (below doing nothing: noise)" if ratio < 1 else ""
-        lines.append(f"| {label} | {ms(r.fastest(START, p))} | {ratio:.2f}{remark} |"
-                     f" {r.sizes[p] / 1e6:.2f} MB |")
-    return lines
+    ratio = next(v.ratio for v in judgement.verdicts if v.what == f"{A} start-up")
+    remark = " (below doing nothing: noise)" if ratio < 1 else ""
+    return ["", f"n = {START}, a whole short run against a static program that does nothing"
+            " in the same passes; this / do-nothing is the median of the passes' ratios:",
+            "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|",
+            f"| {DO_NOTHING} | {ms(r.fastest(START, DO_NOTHING))} | 1.00 |"
+            f" {r.sizes[DO_NOTHING] / 1e6:.2f} MB |",
+            f"| {A} | {ms(r.fastest(START, A))} | {ratio:.2f}{remark} | {r.sizes[A] / 1e6:.2f} MB |"]
 
 
 def reading(r):
-    scanf = r.fastest(SPACES, r.tuned.program(REFERENCE))
-    lines = ["", f"{r.spaces // 10**6} MB of white space, then {START}: a's reader against scanf"
-             " (the reference, -O2):", "", "| program | fastest run | this / scanf |",
-             "|---|---|---|", f"| scanf | {ms(scanf)} | 1.00 |"]
-    for b in r.builds:
-        lines.append(f"| {b.label} | {ms(r.fastest(SPACES, b.a))} |"
-                     f" {r.fastest(SPACES, b.a) / scanf:.2f} |")
-    return lines
+    scanf = r.fastest(SPACES, REFERENCE)
+    return ["", f"{r.spaces // 10**6} MB of white space, then {START}: a's reader against scanf"
+            " (the reference, -O2):", "", "| program | fastest run | this / scanf |",
+            "|---|---|---|", f"| scanf | {ms(scanf)} | 1.00 |",
+            f"| {A} | {ms(r.fastest(SPACES, A))} | {r.fastest(SPACES, A) / scanf:.2f} |"]
 
 
 def how(r):
@@ -172,6 +159,6 @@ def how(r):
 
 def report(r, judgement):
     """The whole text, one line to each item, ending in a newline."""
-    lines = [*answer(r, judgement), *limit(r, judgement), *whole_runs(r, judgement),
-             *start_up(r, judgement), *reading(r), *how(r)]
+    lines = [*answer(r, judgement), *limit(r, judgement),
+             *whole_runs(r, judgement), *start_up(r, judgement), *reading(r), *how(r)]
     return "\n".join(lines) + "\n"

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """bench/run's measuring as wired to its tools, with the stand-in in
 tests/bench-stand-ins for cmake on PATH and a model of the machine in
-place of each run's timing: which trees it builds, what it times, each
-narrower path of portable with the processor's wider instruction sets
-hidden, that a verdict within the timings' spread is timed further until
+place of each run's timing: which tree it builds, what it times, each
+narrower path of a with the processor's wider instruction sets hidden,
+that a verdict within the timings' spread is timed further until
 it is clear or the budget is spent, that the record it saves holds every
 timing taken and the machine's load, steal time counted as other work,
 and that --from prints that record as the run did, with the same status,
@@ -44,26 +44,30 @@ SETS = [("AVX-512", "avx512f", "AVX512F"), ("AVX2", "avx2", "AVX2"), ("SSE4.1", 
         ("SSE2", "sse2", None)]
 
 
+# The seed of each program's noise, one that gives each case of
+# test_a_saved_run_prints_again_alike_from_its_record_alone the timings it
+# is named for.
+SEED = 19
+
+
 def model(changes=None, noise=None):
     """{program: [start-up, seconds a multiplication, reading, noise]}:
     builds that meet every goal, with changes; work in milliseconds at
     LARGE; each timing of a program with noise slowed by up to that
     fraction. a is named with the set that it takes (BenchRun.time_one)."""
     start = 0.005  # large beside the work, so that not subtracting it shows
-    ms = {"bench-native/a@AVX2": 10.0, "bench-portable/a@AVX2": 10.2,
-          "bench-portable/a@SSE4.1": 20.0, "bench-portable/a@SSE2": 40.0,
-          "bench-native/bench/reference": 1300.0, "bench-native/bench/reference-tuned": 65.0,
-          "bench-native/bench/do-nothing": 0.0,
-          "bench-portable/bench/job-avx2-6-6-3": 12.0,
-          "bench-portable/bench/job-avx2-10-1-0": 10.0,
-          "bench-portable/bench/job-sse4.1-12-1-2": 19.5,
-          "bench-portable/bench/job-sse2-7-7-4": 39.0,
-          "bench-portable/bench/multiplier-avx2-6-3": 9.0,
-          "bench-portable/bench/multiplier-sse4.1-7-6": 18.0,
-          "bench-portable/bench/multiplier-sse2-7-0": 30.0}
+    ms = {"bench/a@AVX2": 10.2, "bench/a@SSE4.1": 20.0, "bench/a@SSE2": 40.0,
+          "bench/bench/reference": 1300.0, "bench/bench/reference-native": 65.0,
+          "bench/bench/do-nothing": 0.0,
+          "bench/bench/limit-avx2-6-6-3": 12.0,
+          "bench/bench/limit-avx2-10-1-0": 10.0,
+          "bench/bench/limit-sse4.1-12-1-2": 19.5,
+          "bench/bench/limit-sse2-7-7-4": 39.0,
+          "bench/bench/bare-avx2-6-3": 9.0,
+          "bench/bench/bare-sse4.1-7-6": 18.0,
+          "bench/bench/bare-sse2-7-0": 30.0}
     ms.update(changes or {})
-    reading = {"bench-native/a@AVX2": 0.040, "bench-portable/a@AVX2": 0.040,
-               "bench-native/bench/reference": 0.060}
+    reading = {"bench/a@AVX2": 0.040, "bench/bench/reference": 0.060}
     noise = noise or {}
     return {p: [start, w / 1000 / MULTIPLICATIONS, reading.get(p, 0.0), noise.get(p, 0.0)]
             for p, w in ms.items()}
@@ -125,7 +129,7 @@ class BenchRun(unittest.TestCase):
         start, each, reading, noise = self.machine[relative]
         t = start + (each * max(int(token) // 2 - 1, 0) if token.isdigit() else reading)
         t *= 1.5 if path.endswith("/a") and self.runs_of_a % 3 == 0 else 1.0
-        t *= 1 + noise * self.noise.setdefault(relative, random.Random(relative)).random()
+        t *= 1 + noise * self.noise.setdefault(relative, random.Random(f"{SEED} {relative}")).random()
         with open(self.log, "a", encoding="utf-8") as log:
             print("timed", relative, token.decode() if token.isdigit() else "spaces", file=log)
         self.clock += t
@@ -154,38 +158,35 @@ class BenchRun(unittest.TestCase):
                               check=False)
 
     def test_a_saved_run_prints_again_alike_from_its_record_alone(self):
-        sse4 = {"bench-portable/a@SSE4.1": 20.7}  # 1.06 of its limit, job-sse4.1-12-1-2
+        sse4 = {"bench/a@SSE4.1": 20.7}  # 1.06 of its limit, limit-sse4.1-12-1-2
         # Timings that overlap: a's up to 40% slow, the limit's 20%; or both
         # up to 40%.
-        noisy = {"bench-portable/a@SSE4.1": 0.4, "bench-portable/bench/job-sse4.1-12-1-2": 0.2}
+        noisy = {"bench/a@SSE4.1": 0.4, "bench/bench/limit-sse4.1-12-1-2": 0.2}
         alike = dict.fromkeys(noisy, 0.4)
-        sse4_further = ("portable@SSE4.1 against its limit", LARGE, "portable/a@SSE4.1")
+        sse4_further = ("a@SSE4.1 against its limit", LARGE, "a@SSE4.1")
         # (changes, noise, other work, budget, status, what is not met, what
         # progress names as timed further and a program timed further in
         # that case, or None)
         for changes, noise, others, budget, status, missed, further in (
                 ({}, None, 0.01, "120", 0, None, None),
-                ({"bench-portable/a@AVX2": 11.0}, None, 0.01, "120", 1,
-                 "portable against its limit", None),
-                ({"bench-portable/a@SSE4.1": 21.0}, None, 0.01, "120", 1,
-                 "portable@SSE4.1 against its limit", None),
-                ({"bench-portable/a@SSE2": 42.0}, None, 0.01, "120", 1,
-                 "portable@SSE2 against its limit", None),
+                ({"bench/a@AVX2": 11.0}, None, 0.01, "120", 1, "a against its limit", None),
+                ({"bench/a@SSE4.1": 21.0}, None, 0.01, "120", 1, "a@SSE4.1 against its limit",
+                 None),
+                ({"bench/a@SSE2": 42.0}, None, 0.01, "120", 1, "a@SSE2 against its limit", None),
                 ({}, None, 0.5, "120", 3, None, None),
                 # Within the spread after the rounds, and shown beyond it
                 # by the timings that follow; left within it by a budget of
                 # none; and a path at 1.046 of its limit, 1.06 after the
                 # rounds, met in the timings that follow.
-                (sse4, noisy, 0.01, "120", 1, "portable@SSE4.1 against its limit", sse4_further),
+                (sse4, noisy, 0.01, "120", 1, "a@SSE4.1 against its limit", sse4_further),
                 (sse4, noisy, 0.01, "0", 3, None, None),
-                ({"bench-portable/a@SSE4.1": 20.4}, alike, 0.01, "120", 0, None, sse4_further),
-                # release's every run up to 30% slow: its start-up within
-                # the spread, then shown beyond it, each pass over start-up
-                # timing portable too, which start-up is judged beside pass
-                # by pass.
-                ({}, {"bench-native/a@AVX2": 0.3}, 0.01, "120", 1,
-                 "release against its limit; release start-up",
-                 ("release start-up", START, "portable/a"))):
+                ({"bench/a@SSE4.1": 20.4}, alike, 0.01, "120", 0, None, sse4_further),
+                # a's every run up to 30% slow: its start-up within the
+                # spread, then shown beyond it, each pass over start-up
+                # timing doing nothing too, which start-up is judged beside
+                # pass by pass.
+                ({}, {"bench/a@AVX2": 0.3}, 0.01, "120", 1, "a against its limit; a start-up",
+                 ("a start-up", START, "do-nothing"))):
             with self.subTest(changes=changes, noise=noise, others=others, budget=budget):
                 ran = self.bench(changes, others, ("--rounds", "2", "--check", "--budget", budget,
                                                    "--save", self.saved), noise)
@@ -211,7 +212,7 @@ class BenchRun(unittest.TestCase):
     def test_the_record_holds_every_timing_taken(self):
         self.bench(args=("--rounds", "2", "--save", self.saved))
         run = record.load(self.saved)
-        self.assertEqual([b.label for b in run.builds], ["release", "portable"])
+        self.assertEqual(run.built_for, "SSE2")
         self.assertEqual(run.sets, ["AVX2", "SSE4.1", "SSE2"])
         # Of the stand-in's nine mixes, AVX-512's two are left out: their
         # loops would die here.
@@ -219,55 +220,47 @@ class BenchRun(unittest.TestCase):
         self.assertEqual(len(run.mixes), 7)
         self.assertEqual(run.load, 0.01)
         self.assertEqual(run.machine["vendor"], "AuthenticAMD")
-        every = {c for b in record.batches(run.builds, run.mixes, run.sets) for c in b.commands}
+        every = {c for b in record.batches(run.mixes, run.sets) for c in b.commands}
         self.assertEqual({(case, p) for case, row in run.times.items() for p in row}, every)
         # One timing a pass, each of one run, whatever the loop, as many passes
         # as each batch takes: a's alternate between its model's time and half
         # as much again.
         for case, runs in (("8", 2 * 4), ("10000", 2 * 2), (HALF, 2 * 3)):
-            self.assertEqual(len(run.times[case]["release/a"]), runs)
-        a = run.times[LARGE]["release/a"]
+            self.assertEqual(len(run.times[case]["a"]), runs)
+        a = run.times[LARGE]["a"]
         self.assertEqual(len(set(a)), 2)
-        self.assertAlmostEqual(min(a), 0.005 + 0.010, places=9)
-        self.assertAlmostEqual(run.fastest("8", "release/do-nothing"), 0.005, places=9)
+        self.assertAlmostEqual(min(a), 0.005 + 0.0102, places=9)
+        self.assertAlmostEqual(run.fastest("8", "do-nothing"), 0.005, places=9)
 
     def test_each_program_is_timed_on_the_inputs_it_is_judged_on(self):
         self.bench(args=("--rounds", "1"))
         with open(self.log, encoding="utf-8") as f:
             timed = {tuple(line.split()[1:]) for line in f if line.startswith("timed")}
-        work = {(p, n) for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
-                                 "bench-native/bench/do-nothing") for n in (HALF, LARGE)}
-        # portable's narrower paths, the GLIBC_TUNABLES hiding the wider sets.
-        work |= {(f"bench-portable/a@{s}", LARGE) for s in ("SSE4.1", "SSE2")}
-        # The limit's mixes and the bare multiplier's in one tree, those of
-        # sets that the processor runs.
-        work |= {(f"bench-portable/bench/{mix}", LARGE)
-                 for mix in ("job-avx2-6-6-3", "job-avx2-10-1-0", "job-sse4.1-12-1-2",
-                             "job-sse2-7-7-4", "multiplier-avx2-6-3", "multiplier-sse4.1-7-6",
-                             "multiplier-sse2-7-0")}
-        reading = {(p, "spaces") for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
-                                           "bench-native/bench/reference")}
+        work = {(p, n) for p in ("bench/a@AVX2", "bench/bench/do-nothing") for n in (HALF, LARGE)}
+        # a's narrower paths, the GLIBC_TUNABLES hiding the wider sets.
+        work |= {(f"bench/a@{s}", LARGE) for s in ("SSE4.1", "SSE2")}
+        # The limit's mixes and the bare multiplier's, those of sets that
+        # the processor runs.
+        work |= {(f"bench/bench/{mix}", LARGE)
+                 for mix in ("limit-avx2-6-6-3", "limit-avx2-10-1-0", "limit-sse4.1-12-1-2",
+                             "limit-sse2-7-7-4", "bare-avx2-6-3", "bare-sse4.1-7-6",
+                             "bare-sse2-7-0")}
+        reading = {(p, "spaces") for p in ("bench/a@AVX2", "bench/bench/reference")}
         self.assertLessEqual(work | reading, timed)
-        self.assertIn(("bench-native/bench/do-nothing", "8"), timed)
+        self.assertIn(("bench/bench/do-nothing", "8"), timed)
+
         def mixes(programs):
-            return {p for p in programs if "/bench/job-" in p or "/bench/multiplier-" in p}
+            return {p for p in programs if "/bench/limit-" in p or "/bench/bare-" in p}
 
         self.assertEqual(mixes(p for p, _ in timed), mixes(p for p, _ in work))
 
-    def test_trees_are_built_for_the_level_asked_and_for_any_x86_64(self):
-        status, out, _ = self.bench(args=("--build-only", "--march", "x86-64-v3"))
-        trees = [os.path.join(self.tmp.name, "build", name)
-                 for name in ("bench-x86-64-v3", "bench-portable")]
-        self.assertEqual((status, out), (0, "".join(t + "\n" for t in trees)))
+    def test_one_tree_is_built_with_the_bench_preset(self):
+        status, out, _ = self.bench(args=("--build-only",))
+        tree = os.path.join(self.tmp.name, "build", "bench")
+        self.assertEqual((status, out), (0, tree + "\n"))
         with open(self.log, encoding="utf-8") as f:
-            configured = [line.split() for line in f if line.startswith("--preset")]
-        self.assertEqual([(c[c.index("-B") + 1], c[-1]) for c in configured],
-                         list(zip(trees, ("-DA_MARCH=x86-64-v3", "-DA_MARCH="))))
-        # The mixes, timed in the portable tree alone, are built there alone.
-        with open(self.log, encoding="utf-8") as f:
-            built = [line.split()[1:] for line in f if line.startswith("--build")]
-        self.assertEqual(built, [[trees[0], "--target", "a", "reference", "reference-tuned",
-                                  "do-nothing"], [trees[1]]])
+            calls = [line.split() for line in f if line.startswith("--")]
+        self.assertEqual(calls, [["--preset", "bench", "-B", tree], ["--build", tree]])
 
     def test_each_build_takes_the_widest_instruction_set_its_compiler_defines(self):
         # What gcc -dM -E defines for each level, in part.
@@ -303,7 +296,7 @@ class BenchRun(unittest.TestCase):
                             "--from takes no --save or --build-only"),
                            (["--from", self.saved, "--build-only"],
                             "--from takes no --save or --build-only"),
-                           (["--march"], "expected one argument")):
+                           (["--budget"], "expected one argument")):
             with self.subTest(args=args):
                 with contextlib.suppress(FileNotFoundError):
                     os.remove(self.log)
@@ -351,7 +344,7 @@ class BenchRun(unittest.TestCase):
         run = record.load(self.saved)
         with open(self.log, encoding="utf-8") as f:
             runs = sum(line.startswith("timed") for line in f)
-        commands = sum(len(b.commands) for b in record.batches(run.builds, run.mixes, run.sets))
+        commands = sum(len(b.commands) for b in record.batches(run.mixes, run.sets))
         timings = sum(len(t) for row in run.times.values() for t in row.values())
         self.assertEqual((run.timing["warmup"], runs - timings), (1, commands))
 

@@ -36,13 +36,6 @@ fortify=$(echo "$compile" | tr ' ' '\n' | grep -E '^-[DU]_FORTIFY_SOURCE(=|$)' |
 [ "$fortify" = -D_FORTIFY_SOURCE=3 ] ||
     fail "a.cpp not compiled with _FORTIFY_SOURCE=3 (last: ${fortify:-none}): $compile"
 ! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
-# clang splits 512-bit vectors unless told (CMakeLists.txt), which the
-# instructions test cannot see where clang's own choice for the processor
-# is zmm anyway.
-if [ "$compiler" = Clang ] && echo "$compile" | grep -Eq ' -march='; then
-    echo "$compile" | grep -Eq ' -mprefer-vector-width=512( |$)' ||
-        fail "a.cpp compiled by clang for a level without -mprefer-vector-width=512: $compile"
-fi
 
 # hardened EXECUTABLE: what the link made of it.
 hardened() {
