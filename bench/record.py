@@ -6,8 +6,10 @@ made on one machine can be judged and printed on any other.
 Every timing is keyed by its case, an n as a decimal string or "spaces",
 and by its program, named as the tables print it: a CMake target, "a",
 "limit-avx2-6-6-3", "do-nothing"; a path of a that the processor's wider
-instruction sets were hidden from adds "@" and the set it takes: "a@SSE2".
-record.schema.json declares the fields, their types and what each holds."""
+instruction sets were hidden from adds "@" and the set it takes: "a@SSE2";
+a built from the commit that --against names is named by that commit and
+a slash: "b1f74d8/a", "b1f74d8/a@SSE2". record.schema.json declares the
+fields, their types and what each holds."""
 
 import collections
 import json
@@ -26,7 +28,8 @@ FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop",
            3: "its short runs were timed as loops of runs from sh, and no verdict within the"
               " timings' spread was timed further",
            4: "a was built twice, for --march and for any x86-64, and its programs were named"
-              " by those builds"}
+              " by those builds",
+           5: "it has no field against: it was not timed against another commit"}
 INSTRUCTION_SETS = SCHEMA["definitions"]["set"]["enum"]
 
 
@@ -64,6 +67,10 @@ class Path(NamedTuple):
     program: str  # as the timings and the verdicts name it: a, a@SSE2
     instruction_set: str
 
+    def of(self, against):
+        """The same path of a as built from the commit against names."""
+        return f"{against['label']}/{self.program}"
+
 
 class Batch(NamedTuple):
     """What each round times, a pass over its commands at a time."""
@@ -98,11 +105,14 @@ def paths(sets):
     return [Path(A, sets[0]), *(Path(f"{A}@{s}", s) for s in sets[1:])]
 
 
-def batches(mixes, sets):
+def batches(mixes, sets, against):
     """What each round times, in order: every (case, program) a record
-    holds timings of."""
+    holds timings of. a as built from the commit that against names, where
+    one does, is timed beside a in the same batches, on the same cases."""
     every_path = [p.program for p in paths(sets)]
-    every = [Batch(f"n = {START}", False, [(START, p) for p in (DO_NOTHING, A)])]
+    theirs = [p.of(against) for p in paths(sets)] if against else []
+    both = [A, *theirs[:1]]
+    every = [Batch(f"n = {START}", False, [(START, p) for p in (DO_NOTHING, *both)])]
     every += [Batch(f"n = {n}", False, [(n, p) for p in (REFERENCE, A)]) for n in SHORT]
     every.append(Batch("the reference's whole runs", False,
                        [(HALF, REFERENCE), (LARGE, REFERENCE), (LARGE, REFERENCE_NATIVE)]))
@@ -110,9 +120,9 @@ def batches(mixes, sets):
     # nothing, then every mix.
     every.append(Batch("the work", True,
                        [(HALF, DO_NOTHING), (HALF, A),
-                        *((LARGE, p) for p in every_path), (LARGE, DO_NOTHING),
+                        *((LARGE, p) for p in (*every_path, *theirs)), (LARGE, DO_NOTHING),
                         *((LARGE, m.target) for m in mixes)]))
-    every.append(Batch("the white space", False, [(SPACES, p) for p in (REFERENCE, A)]))
+    every.append(Batch("the white space", False, [(SPACES, p) for p in (REFERENCE, *both)]))
     return every
 
 
@@ -176,7 +186,7 @@ def from_json(data):
         for bare, what in ((False, "the limit"), (True, "the bare multiplier")):
             if not any(m.instruction_set == s and m.bare == bare for m in record.mixes):
                 raise RecordError(f"mixes: none of {what} at {s}")
-    every = batches(record.mixes, sets)
+    every = batches(record.mixes, sets, record.against)
     for batch in every:
         for case, program in batch.commands:
             if program not in data["times"].get(case, {}):

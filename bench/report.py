@@ -4,7 +4,7 @@ bench/README.md explains. It reads nothing but the two."""
 
 import math
 
-from judging import BUSY, LEVELS
+from judging import BUSY, GOAL_AGAINST, LEVELS
 from record import A, DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_NATIVE, SHORT, SPACES, START
 
 
@@ -27,10 +27,14 @@ def mix_label(mix):
 
 def answer(r, judgement):
     reference = r.fastest(LARGE, REFERENCE)
+    theirs = ""
+    if r.against:
+        theirs = (f", a of {r.against['label']} ({r.against['given']})"
+                  f" {ms(r.fastest(LARGE, r.paths[0].of(r.against)))}")
     lines = [
         f"n = {LARGE}, the worst case ({int(LARGE) // 2 - 1:,} multiplications), the fastest"
         f" whole run of a (built for {r.built_for}, taking {r.sets[0]})"
-        f" {ms(r.fastest(LARGE, A))}; one running product built -O2, {ms(reference)}:"
+        f" {ms(r.fastest(LARGE, A))}{theirs}; one running product built -O2, {ms(reference)}:"
         f" {reference / r.fastest(LARGE, A):.0f} times as long as a.",
         "",
         f"Machine: {r.machine['model']}, {r.machine['cores']} cores, {r.compiler},"
@@ -40,8 +44,8 @@ def answer(r, judgement):
     if judgement.busy:
         lines.append("On a busy machine load slows the vector and the scalar multipliers"
                      " unequally, and a's runs and its peers' unequally, so the verdicts against"
-                     " the limit, on start-up and on reading are not judged; growth and work"
-                     " skipped are.")
+                     " the limit, on start-up and on reading are not judged; growth, work"
+                     " skipped and those against another commit are.")
     if r.rounds == 1:
         lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
     lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]
@@ -108,6 +112,34 @@ def limit(r, judgement):
     return lines
 
 
+def against(r, judgement):
+    """a against a built from the commit that --against named, where it
+    named one."""
+    if not r.against:
+        return []
+    rev = r.against["label"]
+    ratios = {v.what: v.ratio for v in judgement.verdicts}
+    lines = ["", f"a against a built from {rev} ({r.against['given']}, {r.against['commit']}) by"
+             f" its release preset, timed in the same passes: at n = {LARGE} each path's work,"
+             f" at n = {START} the median of the passes' ratios, on the white space whole runs;"
+             " below 1, this tree's is faster:", "",
+             f"| a | this tree | {rev} | this / {rev} |", "|---|---|---|---|"]
+    rows = [(p.program, ms(r.work(LARGE, p.program)), ms(r.work(LARGE, p.of(r.against))),
+             f"{p.program} against {rev}") for p in r.paths]
+    theirs = r.paths[0].of(r.against)
+    rows += [(f"{A} at n = {START}", ms(r.fastest(START, A)), ms(r.fastest(START, theirs)),
+              f"{A} start-up against {rev}"),
+             (f"{A} on the white space", ms(r.fastest(SPACES, A)), ms(r.fastest(SPACES, theirs)),
+              f"{A} reading against {rev}")]
+    for what, ours, them, verdict in rows:
+        ratio = ratios[verdict]
+        remark = " (faster)" if ratio < 1 else ""
+        lines.append(f"| {what} | {ours} | {them} | {ratio:.2f}{remark} |")
+    lines += ["", f"Goal, this / {rev} at most: {GOAL_AGAINST:.2f}, on every path and case: a"
+              " slowing of the loop itself, which the limit shares, is seen here."]
+    return lines
+
+
 def whole_runs(r, judgement):
     lines = ["", f"n = {LARGE}, whole runs against one running product:", "",
              "| reference | fastest run | a / reference |", "|---|---|---|"]
@@ -159,6 +191,6 @@ def how(r):
 
 def report(r, judgement):
     """The whole text, one line to each item, ending in a newline."""
-    lines = [*answer(r, judgement), *limit(r, judgement),
+    lines = [*answer(r, judgement), *limit(r, judgement), *against(r, judgement),
              *whole_runs(r, judgement), *start_up(r, judgement), *reading(r), *how(r)]
     return "\n".join(lines) + "\n"

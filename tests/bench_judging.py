@@ -357,23 +357,27 @@ class Unreadable(unittest.TestCase):
                 data["times"][LARGE]["a"][0] = value
             return change
 
+        against = {"given": "main", "commit": "b1f74d81daca4da1db8118352a2d73ba3aa60f83",
+                   "label": "b1f74d8"}
         sets = "['AVX-512', 'AVX2', 'SSE4.1', 'SSE2']"
         with tempfile.TemporaryDirectory() as tmp:
             # (what the file holds, None for no file; what the line says)
             for text, says in ((None, "No such file or directory"),
                                ("{", "not JSON"),
                                ("[1, 2]", "no field format"),
-                               (met.replace('"format": 5', '"format": 6'),
-                                "format 6, where this bench/run reads format 5"),
-                               (met.replace('"format": 5', '"format": 0'),
-                                "format 0, where this bench/run reads format 5"),
-                               (met.replace('"format": 5', '"format": 4'),
+                               (met.replace('"format": 6', '"format": 7'),
+                                "format 7, where this bench/run reads format 6"),
+                               (met.replace('"format": 6', '"format": 0'),
+                                "format 0, where this bench/run reads format 6"),
+                               (met.replace('"format": 6', '"format": 5'),
+                                "format 5 (it has no field against"),
+                               (met.replace('"format": 6', '"format": 4'),
                                 "format 4 (a was built twice, for --march and for any x86-64"),
-                               (met.replace('"format": 5', '"format": 3'),
+                               (met.replace('"format": 6', '"format": 3'),
                                 "format 3 (its short runs were timed as loops of runs from sh"),
-                               (met.replace('"format": 5', '"format": 2'),
+                               (met.replace('"format": 6', '"format": 2'),
                                 "format 2 (its bare multiplier was bench/multiplier.cpp"),
-                               (met.replace('"format": 5', '"format": 1'),
+                               (met.replace('"format": 6', '"format": 1'),
                                 "format 1 (its limit's mixes were bench/job.cpp's"),
                                (met.replace('"vendor"', '"seller"'),
                                 "field machine: 'vendor' is a required property"),
@@ -403,6 +407,10 @@ class Unreadable(unittest.TestCase):
                                (edited(lambda d: d.pop("spent")), "'spent' is a required property"),
                                (edited(lambda d: d["timing"].update(start_runs="4")),
                                 "field timing.start_runs: '4' is not of type 'integer'"),
+                               (edited(lambda d: d.update(against={"given": "main"})),
+                                "field against: 'commit' is a required property"),
+                               (edited(lambda d: d.update(against=against)),
+                                f"times.{START}: no timings of b1f74d8/a"),
                                (edited(without_mixes(lambda m: m["bare"]
                                                      and m["instruction_set"] == "AVX2")),
                                 "mixes: none of the bare multiplier at AVX2"),

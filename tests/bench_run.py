@@ -3,7 +3,9 @@
 tests/bench-stand-ins for cmake on PATH and a model of the machine in
 place of each run's timing: which tree it builds, what it times, each
 narrower path of a with the processor's wider instruction sets hidden,
-that a verdict within the timings' spread is timed further until
+that --against builds a from another commit in a git worktree, times it in
+the same batches and judges this tree's a against it, and refuses a
+REV that names no commit, that a verdict within the timings' spread is timed further until
 it is clear or the budget is spent, that the record it saves holds every
 timing taken and the machine's load, steal time counted as other work,
 and that --from prints that record as the run did, with the same status,
@@ -65,9 +67,13 @@ def model(changes=None, noise=None):
           "bench/bench/limit-sse2-7-7-4": 39.0,
           "bench/bench/bare-avx2-6-3": 9.0,
           "bench/bench/bare-sse4.1-7-6": 18.0,
-          "bench/bench/bare-sse2-7-0": 30.0}
+          "bench/bench/bare-sse2-7-0": 30.0,
+          # a as built from the commit that --against names.
+          "bench-against/a@AVX2": 10.2, "bench-against/a@SSE4.1": 20.0,
+          "bench-against/a@SSE2": 40.0}
     ms.update(changes or {})
-    reading = {"bench/a@AVX2": 0.040, "bench/bench/reference": 0.060}
+    reading = {"bench/a@AVX2": 0.040, "bench-against/a@AVX2": 0.040,
+               "bench/bench/reference": 0.060}
     noise = noise or {}
     return {p: [start, w / 1000 / MULTIPLICATIONS, reading.get(p, 0.0), noise.get(p, 0.0)]
             for p, w in ms.items()}
@@ -209,10 +215,84 @@ class BenchRun(unittest.TestCase):
                                  (status, ran[1], ""))
                 self.assertEqual(self.from_record().returncode, 0, "without --check")
 
+    def repository(self):
+        """Makes the directory that bench/run builds in a git repository of
+        one commit, and returns that commit's short name."""
+        def git(*args):
+            return subprocess.run(["git", "-C", self.tmp.name, "-c", "user.name=a",
+                                   "-c", "user.email=a@example.com", *args], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+
+        git("init", "-q")
+        git("commit", "-q", "--allow-empty", "-m", "REV")
+        return git("rev-parse", "HEAD"), git("rev-parse", "--short", "HEAD")
+
+    def test_against_times_a_built_from_another_commit_in_the_same_batches(self):
+        commit, short = self.repository()
+        source = os.path.join(self.tmp.name, "build", "bench-against-source")
+        tree = os.path.join(self.tmp.name, "build", "bench-against")
+        # (changes, status, what is not met, the row of a@SSE4.1 against
+        # REV): this tree's a@SSE4.1 takes 20.0 ms, 1.03 of its limit.
+        for changes, status, missed, row in (
+                ({}, 0, None, "| a@SSE4.1 | 20.0 ms | 20.0 ms | 1.00 |"),
+                ({"bench-against/a@SSE4.1": 18.8}, 1, f"a@SSE4.1 against {short}",
+                 "| a@SSE4.1 | 20.0 ms | 18.8 ms | 1.06 |"),
+                ({"bench-against/a@SSE4.1": 19.2}, 0, None,
+                 "| a@SSE4.1 | 20.0 ms | 19.2 ms | 1.04 |"),
+                ({"bench-against/a@SSE4.1": 22.0}, 0, None,
+                 "| a@SSE4.1 | 20.0 ms | 22.0 ms | 0.91 (faster) |")):
+            with self.subTest(changes=changes):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
+                ran = self.bench(changes, args=("--rounds", "2", "--check", "--against", "HEAD",
+                                                "--save", self.saved))
+                self.assertEqual(ran[0], status, ran[1] + ran[2])
+                self.assertIn(row + "\n", ran[1])
+                if missed:
+                    self.assertIn(f"Not met: {missed}.\n", ran[1])
+                    self.assertIn(f"| {missed} | 1.06 | at most 1.05 | NOT MET |", ran[1])
+                else:
+                    self.assertNotIn("Not met", ran[1])
+                # REV's a built by its own release preset, from a worktree
+                # of REV, which is gone after.
+                with open(self.log, encoding="utf-8") as f:
+                    log = f.read()
+                self.assertIn(f"--preset release -B {tree} -DBUILD_TESTING=OFF\n"
+                              f"in {source} at {commit}\n--build {tree} --target a\n", log)
+                self.assertFalse(os.path.exists(source))
+                worktrees = subprocess.run(["git", "-C", self.tmp.name, "worktree", "list"],
+                                           capture_output=True, text=True, check=True).stdout
+                self.assertEqual(len(worktrees.splitlines()), 1, worktrees)
+                # Each REV path timed in alternation with this tree's, pass by
+                # pass, at the worst case; REV's a at n = 8 and on the white
+                # space too.
+                timed = [line.split()[1:] for line in log.splitlines() if line.startswith("timed")]
+                for s in ("AVX2", "SSE4.1", "SSE2"):
+                    runs = [p for p, n in timed if n == LARGE and p.endswith(f"/a@{s}")]
+                    self.assertEqual(runs[:2], [f"bench/a@{s}", f"bench-against/a@{s}"])
+                    self.assertTrue(all(x != y for x, y in zip(runs, runs[1:])), runs)
+                self.assertLessEqual({("bench-against/a@AVX2", n) for n in ("8", "spaces")},
+                                     {tuple(t) for t in timed})
+                run = record.load(self.saved)
+                self.assertEqual(run.against, {"given": "HEAD", "commit": commit, "label": short})
+                again = self.from_record("--check")
+                self.assertEqual((again.returncode, again.stdout, again.stderr),
+                                 (status, ran[1], ""))
+
+    def test_against_a_rev_that_names_no_commit_is_a_bad_option(self):
+        self.repository()
+        for rev in ("no-such-branch", "HEAD~1"):
+            with self.subTest(rev):
+                status, out, err = self.bench(args=("--against", rev, "--check"))
+                self.assertEqual((status, out, err),
+                                 (2, "", f"bench/run: --against {rev}: not a commit of this"
+                                  " repository\n"))
+                self.assertFalse(os.path.exists(self.log), "built or timed")
+
     def test_the_record_holds_every_timing_taken(self):
         self.bench(args=("--rounds", "2", "--save", self.saved))
         run = record.load(self.saved)
-        self.assertEqual(run.built_for, "SSE2")
+        self.assertEqual((run.built_for, run.against), ("SSE2", None))
         self.assertEqual(run.sets, ["AVX2", "SSE4.1", "SSE2"])
         # Of the stand-in's nine mixes, AVX-512's two are left out: their
         # loops would die here.
@@ -220,7 +300,7 @@ class BenchRun(unittest.TestCase):
         self.assertEqual(len(run.mixes), 7)
         self.assertEqual(run.load, 0.01)
         self.assertEqual(run.machine["vendor"], "AuthenticAMD")
-        every = {c for b in record.batches(run.mixes, run.sets) for c in b.commands}
+        every = {c for b in record.batches(run.mixes, run.sets, None) for c in b.commands}
         self.assertEqual({(case, p) for case, row in run.times.items() for p in row}, every)
         # One timing a pass, each of one run, whatever the loop, as many passes
         # as each batch takes: a's alternate between its model's time and half
@@ -293,10 +373,12 @@ class BenchRun(unittest.TestCase):
                            (["--rounds", "-1"], "-1 rounds: at least 1 is needed"),
                            (["--rounds", "x"], "invalid positive value: 'x'"),
                            (["--from", self.saved, "--save", self.saved],
-                            "--from takes no --save or --build-only"),
+                            "--from takes no --save, --build-only or --against"),
                            (["--from", self.saved, "--build-only"],
-                            "--from takes no --save or --build-only"),
-                           (["--budget"], "expected one argument")):
+                            "--from takes no --save, --build-only or --against"),
+                           (["--from", self.saved, "--against", "HEAD"],
+                            "--from takes no --save, --build-only or --against"),
+                           (["--against"], "expected one argument")):
             with self.subTest(args=args):
                 with contextlib.suppress(FileNotFoundError):
                     os.remove(self.log)
@@ -344,7 +426,7 @@ class BenchRun(unittest.TestCase):
         run = record.load(self.saved)
         with open(self.log, encoding="utf-8") as f:
             runs = sum(line.startswith("timed") for line in f)
-        commands = sum(len(b.commands) for b in record.batches(run.mixes, run.sets))
+        commands = sum(len(b.commands) for b in record.batches(run.mixes, run.sets, run.against))
         timings = sum(len(t) for row in run.times.values() for t in row.values())
         self.assertEqual((run.timing["warmup"], runs - timings), (1, commands))
 
