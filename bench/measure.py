@@ -115,7 +115,11 @@ def build(against=None):
         shutil.rmtree(source, ignore_errors=True)
         git("worktree", "prune")
         say(f"git worktree add --detach {source} {against['commit']}")
-        git("worktree", "add", "--detach", source, against["commit"])
+        try:
+            git("worktree", "add", "--detach", source, against["commit"])
+        except subprocess.CalledProcessError as e:
+            raise Failed(f"{e.stderr}bench/run: git worktree add failed with status"
+                         f" {e.returncode}") from e
         try:
             cmake("--preset", "release", "-B", trees[1], "-DBUILD_TESTING=OFF", cwd=source)
             cmake("--build", trees[1], "--target", A)
