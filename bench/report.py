@@ -25,12 +25,18 @@ def mix_label(mix):
     return f"{mix.vectors} vectors{factors} + {mix.scalars} scalars"
 
 
+def named(against):
+    """The commit that --against named, and how it was given where that
+    differs: "b1f74d8 (main)"."""
+    given = "" if against["given"] == against["label"] else f" ({against['given']})"
+    return against["label"] + given
+
+
 def answer(r, judgement):
     reference = r.fastest(LARGE, REFERENCE)
     theirs = ""
     if r.against:
-        theirs = (f", a of {r.against['label']} ({r.against['given']})"
-                  f" {ms(r.fastest(LARGE, r.paths[0].of(r.against)))}")
+        theirs = f", {named(r.against)}'s a {ms(r.fastest(LARGE, r.paths[0].of(r.against)))}"
     lines = [
         f"n = {LARGE}, the worst case ({int(LARGE) // 2 - 1:,} multiplications), the fastest"
         f" whole run of a (built for {r.built_for}, taking {r.sets[0]})"
@@ -119,7 +125,7 @@ def against(r, judgement):
         return []
     rev = r.against["label"]
     ratios = {v.what: v.ratio for v in judgement.verdicts}
-    lines = ["", f"a against a built from {rev} ({r.against['given']}, {r.against['commit']}) by"
+    lines = ["", f"a against a built from {named(r.against)}, commit {r.against['commit']}, by"
              f" its release preset, timed in the same passes: at n = {LARGE} each path's work,"
              f" at n = {START} the median of the passes' ratios, on the white space whole runs;"
              " below 1, this tree's is faster:", "",
