@@ -499,6 +499,15 @@ class BenchRun(unittest.TestCase):
         with self.assertRaises(PermissionError):
             TIME_ONE((empty, ""), os.path.join(self.tmp.name, "input"))
 
+    def test_a_timing_is_the_time_the_run_takes_not_its_processor_time(self):
+        program = os.path.join(self.tmp.name, "sleeps")
+        with open(program, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\nsleep 0.2\n")
+        os.chmod(program, 0o755)
+        seconds = TIME_ONE((program, ""), os.devnull)
+        self.assertGreaterEqual(seconds, 0.2)
+        self.assertLess(seconds, 2.0, "a shell started, and a sleep")
+
     def test_a_program_that_fails_ends_the_run_with_status_1_and_saves_nothing(self):
         def fails(program, input_path):
             raise measure.Failed(f"bench/run: {program[0]} exited with status 1 on {input_path}")
