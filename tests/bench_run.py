@@ -186,6 +186,8 @@ class BenchRun(unittest.TestCase):
                 # rounds, met in the timings that follow.
                 (sse4, noisy, 0.01, "120", 1, "a@SSE4.1 against its limit", sse4_further),
                 (sse4, noisy, 0.01, "0", 3, None, None),
+                # A budget of less than a block, the block cut to fit it.
+                (sse4, noisy, 0.01, "0.3", 3, None, sse4_further),
                 ({"bench/a@SSE4.1": 20.4}, alike, 0.01, "120", 0, None, sse4_further),
                 # a's every run up to 30% slow: its start-up within the
                 # spread, then shown beyond it, each pass over start-up
@@ -202,14 +204,16 @@ class BenchRun(unittest.TestCase):
                 run = record.load(self.saved)
                 if further:
                     what, case, program = further
-                    self.assertIn(f"spread: {what}; timing them further (0:00 of 2:00)", ran[2])
+                    self.assertIn(f"spread: {what}; timing them further (0:00 of"
+                                  f" {measure.clock(float(budget))})", ran[2])
                     passes = {LARGE: 3, START: 4}[case]  # a round's, as setUp has them
                     self.assertGreater(len(run.times[case][program]), run.rounds * passes)
                     self.assertGreater(run.spent, 0)
                 else:
                     self.assertNotIn("timing them further", ran[2])
                     self.assertEqual(run.spent, 0)
-                self.assertLessEqual(run.spent, float(budget) + measure.BLOCK)
+                # The budget, and the pass under way when it ran out.
+                self.assertLessEqual(run.spent, float(budget) + measure.BLOCK / 5)
                 again = self.from_record("--check")
                 self.assertEqual((again.returncode, again.stdout, again.stderr),
                                  (status, ran[1], ""))
