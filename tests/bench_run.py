@@ -376,6 +376,8 @@ class BenchRun(unittest.TestCase):
         for args, says in ((["--rounds", "0"], "0 rounds: at least 1 is needed"),
                            (["--rounds", "-1"], "-1 rounds: at least 1 is needed"),
                            (["--rounds", "x"], "invalid positive value: 'x'"),
+                           *((["--budget", b], f"{b} seconds: a budget is 0 or more, and finite")
+                             for b in ("-1", "inf", "nan")),
                            (["--from", self.saved, "--save", self.saved],
                             "--from takes no --save, --build-only or --against"),
                            (["--from", self.saved, "--build-only"],
@@ -391,6 +393,10 @@ class BenchRun(unittest.TestCase):
                 self.assertIn("bench/run: error: ", err)
                 self.assertIn(says, err)
                 self.assertFalse(os.path.exists(self.log), "built or timed")
+        for budget in ("0", "1.5"):
+            with self.subTest(budget=budget):
+                self.assertEqual(self.run_module.options(["--budget", budget]).budget,
+                                 float(budget))
 
     def test_a_save_file_that_cannot_be_written_is_refused_before_anything_is_built(self):
         read_only = os.path.join(self.tmp.name, "read-only")
