@@ -424,7 +424,12 @@ class Unreadable(unittest.TestCase):
                                 " of 0"),
                                (edited(first_timing_of_a("fast")),
                                 f"field times.{LARGE}.a.0: 'fast' is not of type 'number'"),
+                               # No timing of a program, which its fastest is taken of.
+                               (edited(lambda d: d["times"][SPACES]["a"].clear()),
+                                f"field times.{SPACES}.a: a list"),  # jsonschema words the rest
                                (edited(lambda d: d["sizes"].pop("a")), "sizes: no size of a"),
+                               (edited(lambda d: d["sizes"].pop("do-nothing")),
+                                "sizes: no size of do-nothing"),
                                (edited(no_work), "limit-avx512-8-8-6 no slower than doing nothing"),
                                (edited(lambda d: d["times"][START]["a"].pop()),
                                 f"times: n = {START}, not as many timings of each program")):
