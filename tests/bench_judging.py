@@ -76,8 +76,10 @@ class StoredRecords(unittest.TestCase):
         self.assertGreater(raw, LEVEL["AVX-512"].goal)
 
     def test_the_report_is_the_text_kept_beside_the_record(self):
-        with open(os.path.join(DATA, "met.txt"), encoding="utf-8") as f:
-            self.assertEqual(report(stored("met"), judge(stored("met"))), f.read())
+        # busy's says why some verdicts are not judged.
+        for name in ("met", "busy"):
+            with self.subTest(name), open(os.path.join(DATA, name + ".txt"), encoding="utf-8") as f:
+                self.assertEqual(report(stored(name), judge(stored(name))), f.read())
 
     def test_a_record_of_one_round_says_so(self):
         line = "One round: each figure is the fastest of fewer runs, and less steady.\n"
