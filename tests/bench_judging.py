@@ -8,7 +8,9 @@ and the bare multiplier's fastest is found at each set alike,
 on a busy machine the verdicts that load can fake are withheld while the
 others stand, the text printed from a record is the one kept beside it, a
 verdict at the edge of the timings' spread is given alike however often it
-is given, every record kept in bench/measurements is read or, of an
+is given, a is judged against a built from another commit on a path, at
+start-up and on reading, this tree's time over that one's, by the spread test
+and on a busy machine too, every record kept in bench/measurements is read or, of an
 earlier format, refused with its reason, and --from turns away a record it cannot read in
 one line, for each thing that it checks."""
 
@@ -233,6 +235,59 @@ class Verdicts(unittest.TestCase):
                                    ("a@SSE4.1", LIMIT["SSE4.1"], BARE["SSE4.1"])):
             with self.subTest(label):
                 self.assertRegex(out, rf"\n\| {label} \|.* \| {limit / bare:.2f} \|\n")
+
+
+class Against(unittest.TestCase):
+    AGAINST = {"given": "main", "commit": "b1f74d81daca4da1db8118352a2d73ba3aa60f83",
+               "label": "b1f74d8"}
+
+    def judged(self, changes, load=None):
+        """The met record with REV's a timed alike to this tree's, each of
+        REV's programs then changed: {(case, program): a function of its
+        timings}."""
+        r = stored("met")
+        times = {case: dict(row) for case, row in r.times.items()}
+        for case, program in [*((LARGE, p.program) for p in r.paths), (START, "a"), (SPACES, "a")]:
+            times[case]["b1f74d8/" + program] = list(times[case][program])
+        for (case, program), change in changes.items():
+            times[case][program] = change(times[case][program])
+        return judge(r._replace(times=times, against=self.AGAINST,
+                                load=r.load if load is None else load))
+
+    def test_this_trees_a_over_revs_by_the_spread_test_and_when_busy(self):
+        def faster(by, less=0.0):
+            """Each timing's time past less made by times shorter."""
+            return lambda runs: [less + (t - less) / by for t in runs]
+
+        def fastest_alone(runs):
+            """The fastest alone made 1.1 times as fast: within the spread."""
+            return sorted([NOTHING / 1000 + (min(runs) - NOTHING / 1000) / 1.1, *runs[1:]])
+
+        sse4 = (LARGE, "b1f74d8/a@SSE4.1")
+        slower = {sse4: faster(1.1, NOTHING / 1000), (START, "b1f74d8/a"): faster(1.1),
+                  (SPACES, "b1f74d8/a"): faster(1.1)}
+        missed = ["a@SSE4.1 against b1f74d8", "a start-up against b1f74d8",
+                  "a reading against b1f74d8"]
+        # (what, REV's changes, load, the verdicts not met, those within the
+        # spread)
+        for what, changes, load, failed, within in (
+                ("the same", {}, None, [], []),
+                ("this tree's a@SSE4.1 1.1 times REV's", {sse4: slower[sse4]}, None, missed[:1],
+                 []),
+                ("this tree's a@SSE4.1 faster", {sse4: faster(1 / 1.1, NOTHING / 1000)}, None,
+                 [], []),
+                ("only this tree's fastest a@SSE4.1 run 1.1 times REV's", {sse4: fastest_alone},
+                 None, [], missed[:1]),
+                ("this tree's start-up 1.1 times REV's", {(START, "b1f74d8/a"): faster(1.1)},
+                 None, missed[1:2], []),
+                ("this tree's reading 1.1 times REV's", {(SPACES, "b1f74d8/a"): faster(1.1)},
+                 None, missed[2:], []),
+                # Two builds of one program in the same passes, slowed alike.
+                ("each 1.1 times REV's, the machine busy", slower, 0.5, missed, [])):
+            with self.subTest(what):
+                judgement = self.judged(changes, load)
+                self.assertCountEqual(judgement.failed(), failed)
+                self.assertEqual([v.what for v in judgement.within_spread()], within)
 
 
 class StartUp(unittest.TestCase):
