@@ -285,7 +285,9 @@ class BenchRun(unittest.TestCase):
 
     def test_against_a_rev_that_names_no_commit_is_a_bad_option(self):
         self.repository()
-        for rev in ("no-such-branch", "HEAD~1"):
+        # A branch that is not there, a commit before the first, and a
+        # tree, which is no commit.
+        for rev in ("no-such-branch", "HEAD~1", "HEAD^{tree}"):
             with self.subTest(rev):
                 status, out, err = self.bench(args=("--against", rev, "--check"))
                 self.assertEqual((status, out, err),
