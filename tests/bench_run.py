@@ -271,12 +271,11 @@ class BenchRun(unittest.TestCase):
                 # pass, at the worst case; REV's a at n = 8 and on the white
                 # space too.
                 timed = [line.split()[1:] for line in log.splitlines() if line.startswith("timed")]
-                for s in ("AVX2", "SSE4.1", "SSE2"):
-                    runs = [p for p, n in timed if n == LARGE and p.endswith(f"/a@{s}")]
-                    self.assertEqual(runs[:2], [f"bench/a@{s}", f"bench-against/a@{s}"])
+                for case, s in (*((LARGE, s) for s in ("AVX2", "SSE4.1", "SSE2")),
+                                (START, "AVX2"), ("spaces", "AVX2")):
+                    runs = [p for p, n in timed if n == case and p.endswith(f"/a@{s}")]
+                    self.assertEqual(runs[:2], [f"bench/a@{s}", f"bench-against/a@{s}"], case)
                     self.assertTrue(all(x != y for x, y in zip(runs, runs[1:])), runs)
-                self.assertLessEqual({("bench-against/a@AVX2", n) for n in ("8", "spaces")},
-                                     {tuple(t) for t in timed})
                 run = record.load(self.saved)
                 self.assertEqual(run.against, {"given": "HEAD", "commit": commit, "label": short})
                 again = self.from_record("--check")
