@@ -12,7 +12,8 @@ and that --from prints that record as the run did, with the same status,
 where neither cmake nor a compiler is found; that a bad option or a
 --save FILE that cannot be written is refused before anything is built or
 timed; and that a timing is one run of the program on its input, its
-output thrown away, and a program that fails ends the run."""
+output thrown away, as long as the run takes, and a program that fails
+ends the run."""
 
 import contextlib
 import importlib.machinery
