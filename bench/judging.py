@@ -1,5 +1,8 @@
 """The goals that bench/run judges a by, and the verdicts on a record
 (record.py): what bench/run measured just now, or saved on any machine.
+a is judged against its limit, which is its own loop at other shapes, and
+with --against, against a built from another commit, which shows a
+slowing of the loop itself.
 
 Each figure is a program's fastest run: a program with fixed work is only
 ever slowed by whatever else the machine does, so its fastest run is the one
@@ -19,7 +22,7 @@ import random
 import statistics
 from typing import NamedTuple
 
-from record import DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
+from record import A, DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
 
 
 class Level(NamedTuple):
@@ -57,6 +60,13 @@ GOAL_GROWTH = 1.60
 # no vector instruction that could slow the processor's clock; a build of a
 # linked dynamically misses it.
 GOAL_START = 1.10
+# a's time over that of a built from the commit that --against names, at
+# most, on each path at LARGE, at START and on SPACES: a change to a that
+# slows it by more is seen, as one to the loop is not against the limit,
+# which is that loop at other shapes. The two are the same program but for
+# the change, timed in the same passes, so a neighbour slows both alike:
+# these verdicts stand on a busy machine too.
+GOAL_AGAINST = 1.05
 # a's whole run on SPACES over the reference's, which reads with scanf, at
 # most: a takes each byte without a call or a lock, and reads 64 KiB at a
 # time; taking the stream's lock for each byte misses it.
@@ -90,7 +100,7 @@ class Verdict(NamedTuple):
 
 
 class Judgement(NamedTuple):
-    limits: dict  # {instruction set: the Mix that is its limit, the fastest of a's job there}
+    limits: dict  # {instruction set: the Mix that is its limit, the fastest of the limit's}
     bare: dict  # {instruction set: the fastest Mix of the bare multiplier there}
     verdicts: list  # [Verdict]
     busy: bool  # the machine was busy: verdicts that load can fake are withheld
@@ -157,7 +167,7 @@ def verdict(what, x, y, bound, at_most, load_can_fake, timed=()):
                                           [bound * (t - y_less) for t in ys], at_most))
 
 
-def paired_verdict(what, xs, ys, bound, timed=()):
+def paired_verdict(what, xs, ys, bound, timed=(), load_can_fake=True):
     """The verdict that x's timings are at most bound times y's, each pair
     timed in the same pass: the median of the pairs' ratios. Where the
     machine's speed wanders from pass to pass, a run of a millisecond or
@@ -167,7 +177,8 @@ def paired_verdict(what, xs, ys, bound, timed=()):
     shown beyond the spread where a one-sided sign test finds more ratios
     past it than chance would put there."""
     ratios = [x / y for x, y in zip(xs, ys)]  # as many of each: record.py checks
-    v = Verdict(what, as_printed(statistics.median(ratios)), bound, True, True, timed=timed)
+    v = Verdict(what, as_printed(statistics.median(ratios)), bound, True, load_can_fake,
+                timed=timed)
     if v.met:
         return v
     past = sum(r > bound for r in ratios)
@@ -178,45 +189,50 @@ def paired_verdict(what, xs, ys, bound, timed=()):
 
 def judge(record):
     """Every verdict on the record's paths, each against the fastest mix of
-    a's job at its instruction set, and on its builds."""
-    def fastest(mixes, program):
-        return min(mixes, key=lambda m: record.work(LARGE, program(m)))
+    the limit at its instruction set, on a's growth, start-up and reading,
+    and against the commit that --against named, where it named one."""
+    def of(s, bare):
+        return min((m for m in record.mixes if m.instruction_set == s and m.bare == bare),
+                   key=lambda m: record.work(LARGE, m.target))
 
-    def of(s, job):
-        return fastest([m for m in record.mixes if m.instruction_set == s and m.job == job],
-                       record.mix_program)
-
-    limits = {s: of(s, True) for s in record.sets}
-    bare = {s: of(s, False) for s in record.sets}
-    nothing = record.tuned.program(DO_NOTHING)
-    reference = record.tuned.program(REFERENCE)
+    limits = {s: of(s, False) for s in record.sets}
+    bare = {s: of(s, True) for s in record.sets}
 
     def work(case, program):
         """(timings, doing nothing's fastest run in the same case)."""
-        return record.times[case][program], record.fastest(case, nothing)
+        return record.times[case][program], record.fastest(case, DO_NOTHING)
 
     def whole(case, program):
         return record.times[case][program], 0.0
 
     verdicts = []
     for p in record.paths:
-        a = work(LARGE, p.program)
-        mix = record.mix_program(limits[p.instruction_set])
-        limit = work(LARGE, mix)
+        mix = limits[p.instruction_set].target
+        a, limit = work(LARGE, p.program), work(LARGE, mix)
         timed = ((LARGE, p.program), (LARGE, mix))
         verdicts += [
-            verdict(f"{p.label} against its limit", a, limit, LEVEL[p.instruction_set].goal,
+            verdict(f"{p.program} against its limit", a, limit, LEVEL[p.instruction_set].goal,
                     True, True, timed),
-            verdict(f"{p.label}: work skipped", a, limit, SKIPPED, False, False, timed)]
-    for b in record.builds:
-        verdicts.append(verdict(f"{b.label} growth", work(LARGE, b.a), work(HALF, b.a),
-                                GOAL_GROWTH, False, False, ((LARGE, b.a), (HALF, b.a))))
-    for b in record.builds:
-        verdicts.append(paired_verdict(f"{b.label} start-up", record.times[START][b.a],
-                                       record.times[START][nothing], GOAL_START,
-                                       ((START, b.a), (START, nothing))))
-    for b in record.builds:
-        verdicts.append(verdict(f"{b.label} reading", whole(SPACES, b.a),
-                                whole(SPACES, reference), GOAL_READER, True, True,
-                                ((SPACES, b.a), (SPACES, reference))))
+            verdict(f"{p.program}: work skipped", a, limit, SKIPPED, False, False, timed)]
+    verdicts += [
+        verdict(f"{A} growth", work(LARGE, A), work(HALF, A), GOAL_GROWTH, False, False,
+                ((LARGE, A), (HALF, A))),
+        paired_verdict(f"{A} start-up", record.times[START][A], record.times[START][DO_NOTHING],
+                       GOAL_START, ((START, A), (START, DO_NOTHING))),
+        verdict(f"{A} reading", whole(SPACES, A), whole(SPACES, REFERENCE), GOAL_READER, True,
+                True, ((SPACES, A), (SPACES, REFERENCE)))]
+    if record.against:
+        rev = record.against["label"]
+        for p in record.paths:
+            theirs = p.of(record.against)
+            verdicts.append(verdict(f"{p.program} against {rev}", work(LARGE, p.program),
+                                    work(LARGE, theirs), GOAL_AGAINST, True, False,
+                                    ((LARGE, p.program), (LARGE, theirs))))
+        theirs = record.paths[0].of(record.against)
+        verdicts += [
+            paired_verdict(f"{A} start-up against {rev}", record.times[START][A],
+                           record.times[START][theirs], GOAL_AGAINST,
+                           ((START, A), (START, theirs)), load_can_fake=False),
+            verdict(f"{A} reading against {rev}", whole(SPACES, A), whole(SPACES, theirs),
+                    GOAL_AGAINST, True, False, ((SPACES, A), (SPACES, theirs)))]
     return Judgement(limits, bare, verdicts, record.load > BUSY)

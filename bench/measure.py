@@ -12,18 +12,20 @@ program, and doing nothing's timings show it. After the rounds, the
 verdicts still within the timings' spread (judging.py) are timed further
 in the same way."""
 
+import contextlib
 import os
 import platform
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
 import time
 
 from judging import judge
-from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_TUNED, SPACES, START,
-                    Build, Mix, Record, batches, paths)
+from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_NATIVE, SPACES, START,
+                    Mix, Record, batches, paths)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -52,6 +54,10 @@ class Failed(Exception):
     """A build or a tool failed; what it printed, then a line saying so."""
 
 
+class BadRevision(Exception):
+    """--against names no commit of this repository."""
+
+
 def say(*args):
     print("bench/run:", *args, file=sys.stderr, flush=True)
 
@@ -60,32 +66,65 @@ def run(*args, **kwargs):
     return subprocess.run(args, check=True, capture_output=True, text=True, **kwargs).stdout
 
 
-def cmake(*args):
+def cmake(*args, cwd=ROOT):
     say(shlex.join(["cmake", *args]))
-    done = subprocess.run(["cmake", *args], cwd=ROOT, stdout=subprocess.PIPE,
+    done = subprocess.run(["cmake", *args], cwd=cwd, stdout=subprocess.PIPE,
                           stderr=subprocess.STDOUT, text=True, check=False)
     if done.returncode != 0:
         raise Failed(f"{done.stdout}bench/run: cmake failed with status {done.returncode}")
 
 
-def label(march):
-    return "release" if march == "native" else f"a -march={march}"
+def git(*args):
+    return run("git", *args, cwd=ROOT).strip()
 
 
-# What the tree for march is timed for; the mixes, a's own loops, the same
-# at every level, are timed in the portable tree alone.
-LEVEL_TARGETS = [A, REFERENCE, REFERENCE_TUNED, DO_NOTHING]
+def revision(given):
+    """{given, commit, label}: the commit that given names, and its short
+    name; BadRevision where it names none."""
+    try:
+        commit = git("rev-parse", "--verify", "--quiet", "--end-of-options", given + "^{commit}")
+        label = git("rev-parse", "--short", commit)
+    except (OSError, subprocess.CalledProcessError) as e:
+        raise BadRevision(f"bench/run: --against {given}: not a commit of this repository") from e
+    return {"given": given, "commit": commit, "label": label}
 
 
-def build(march):
-    """[(label, tree)]: the tree for march and the one for any x86-64, each
-    configured with the bench preset; the first built for LEVEL_TARGETS,
-    the second whole."""
-    trees = [(label(march), os.path.join(ROOT, "build", "bench-" + march)),
-             ("portable", os.path.join(ROOT, "build", "bench-portable"))]
-    for (_, tree), level, targets in zip(trees, (march, ""), (LEVEL_TARGETS, [])):
-        cmake("--preset", "bench", "-B", tree, "-DA_MARCH=" + level)
-        cmake("--build", tree, *(["--target", *targets] if targets else []))
+def tree():
+    return os.path.join(ROOT, "build", "bench")
+
+
+def against_tree():
+    return os.path.join(ROOT, "build", "bench-against")
+
+
+def build(against=None):
+    """[tree]: this tree's, configured with the bench preset, the release
+    preset's settings with the benchmark's programs, and built whole; and
+    where against names a commit, a built from it by its own release
+    preset, its source checked out in a git worktree beside, for the
+    build alone."""
+    trees = [tree()]
+    cmake("--preset", "bench", "-B", trees[0])
+    cmake("--build", trees[0])
+    if against:
+        trees.append(against_tree())
+        source = trees[1] + "-source"
+        # Left by a run stopped short.
+        with contextlib.suppress(subprocess.CalledProcessError):
+            git("worktree", "remove", "--force", source)
+        shutil.rmtree(source, ignore_errors=True)
+        git("worktree", "prune")
+        say(f"git worktree add --detach {source} {against['commit']}")
+        try:
+            git("worktree", "add", "--detach", source, against["commit"])
+        except subprocess.CalledProcessError as e:
+            raise Failed(f"{e.stderr}bench/run: git worktree add failed with status"
+                         f" {e.returncode}") from e
+        try:
+            cmake("--preset", "release", "-B", trees[1], "-DBUILD_TESTING=OFF", cwd=source)
+            cmake("--build", trees[1], "--target", A)
+        finally:
+            git("worktree", "remove", "--force", source)
     return trees
 
 
@@ -117,29 +156,24 @@ def hiding(instruction_set):
 
 def instruction_set(tree):
     """The instruction set that the tree's compiler builds for with its
-    flags and A_MARCH."""
+    flags."""
     flags = shlex.split(cached(tree, "CMAKE_CXX_FLAGS"))
-    march = cached(tree, "A_MARCH")
-    if march:
-        flags.append("-march=" + march)
     return widest(run(cached(tree, "CMAKE_CXX_COMPILER"), *flags, "-dM", "-E", "-x", "c++",
                       os.devnull))
 
 
-def executables(builds, trees, mixes, sets):
-    """{program: (its path, the GLIBC_TUNABLES it runs with, or "")}: a
-    in each build's tree, portable's a with the wider sets hidden, the
-    mixes in the portable tree, and the peers built once, in the first
-    tree."""
-    exe = {}
-    for b, tree in zip(builds, trees):
-        exe[b.a] = (os.path.join(tree, A), "")
-    for mix in mixes:
-        exe[builds[1].program(mix.target)] = (os.path.join(trees[1], "bench", mix.target), "")
-    for p in paths(builds, sets)[len(builds):]:
-        exe[p.program] = (os.path.join(trees[1], A), hiding(p.instruction_set))
-    for target in (REFERENCE, REFERENCE_TUNED, DO_NOTHING):
-        exe[builds[0].program(target)] = (os.path.join(trees[0], "bench", target), "")
+def executables(trees, mixes, sets, against):
+    """{program: (its path, the GLIBC_TUNABLES it runs with, or "")}: a on
+    each path, the wider sets hidden from it on the narrower ones, the
+    mixes and the peers, in this tree; and REV's a on each path, in the
+    tree against names."""
+    exe = {p.program: (os.path.join(trees[0], A), hiding(p.instruction_set) if i else "")
+           for i, p in enumerate(paths(sets))}
+    for target in (*(m.target for m in mixes), REFERENCE, REFERENCE_NATIVE, DO_NOTHING):
+        exe[target] = (os.path.join(trees[0], "bench", target), "")
+    if against:
+        for i, p in enumerate(paths(sets)):
+            exe[p.of(against)] = (os.path.join(trees[1], A), hiding(p.instruction_set) if i else "")
     return exe
 
 
@@ -274,28 +308,30 @@ def write_inputs(tmp, cases):
                 f.write(f"{case}\n".encode())
 
 
-def measure(march, rounds, budget):
-    """The record of building for march and timing every program, then
-    the verdicts still within the timings' spread for up to budget
-    seconds more."""
+def measure(rounds, budget, against=None):
+    """The record of building and timing every program, then the verdicts
+    still within the timings' spread for up to budget seconds more; a
+    built from the commit that against names, where it names one, timed
+    beside this tree's."""
     built = commit()  # as it was built, whatever changes while timing
-    trees = build(march)
+    trees = build(against)
     sets = instruction_sets(cpuinfo())
-    with open(os.path.join(trees[1][1], "bench", "mixes.txt"), encoding="utf-8") as f:
-        mixes = [Mix(target, s, int(v), int(u), int(scalars))
-                 for target, s, v, u, scalars in map(str.split, f)]
+    with open(os.path.join(trees[0], "bench", "mixes.txt"), encoding="utf-8") as f:
+        mixes = [Mix(target, s, int(v), own == "1", int(scalars), bare == "1")
+                 for target, s, v, own, scalars, bare in map(str.split, f)]
     # A loop of a set that the processor lacks dies at its first instruction.
     mixes = [m for m in mixes if m.instruction_set in sets]
-    builds = [Build(name, instruction_set(tree)) for name, tree in trees]
-    exe = executables(builds, [tree for _, tree in trees], mixes, sets)
-    every = batches(builds, mixes, sets)
-    compiler = run(cached(trees[0][1], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
+    exe = executables(trees, mixes, sets, against)
+    every = batches(mixes, sets, against)
+    compiler = run(cached(trees[0], "CMAKE_CXX_COMPILER"), "--version").splitlines()[0]
 
     # The record but for what timing gives: judged as it grows, and saved.
     base = Record(
-        machine=machine(), sets=sets, compiler=compiler, commit=built, march=march,
-        rounds=rounds, load=0.0, builds=builds, mixes=mixes,
-        sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items() if not hidden},
+        machine=machine(), sets=sets, compiler=compiler, commit=built,
+        built_for=instruction_set(trees[0]), against=against, rounds=rounds, load=0.0,
+        mixes=mixes,
+        sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items()
+               if not hidden and "/" not in p},
         timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS, "start_runs": START_RUNS},
         spaces=SPACES_BYTES, budget=budget, spent=0.0, times={})
     times = {}

@@ -4,11 +4,12 @@ Judging (judging.py) and reporting (report.py) read nothing else, so a run
 made on one machine can be judged and printed on any other.
 
 Every timing is keyed by its case, an n as a decimal string or "spaces",
-and by its program, named by its build's label as the tables print it, a
-slash and its CMake target: "release/a", "portable/job-avx2-6-6-3",
-"release/do-nothing"; a path of a that the processor's wider instruction
-sets were hidden from adds "@" and the set it takes: "portable/a@SSE2".
-record.schema.json declares the fields, their types and what each holds."""
+and by its program, named as the tables print it: a CMake target, "a",
+"limit-avx2-6-6-3", "do-nothing"; a path of a that the processor's wider
+instruction sets were hidden from adds "@" and the set it takes: "a@SSE2";
+a built from the commit that --against names is named by that commit and
+a slash: "b1f74d8/a", "b1f74d8/a@SSE2". record.schema.json declares the
+fields, their types and what each holds."""
 
 import collections
 import json
@@ -25,7 +26,10 @@ FORMAT = SCHEMA["properties"]["format"]["const"]
 FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop",
            2: "its bare multiplier was bench/multiplier.cpp, not a's own loop",
            3: "its short runs were timed as loops of runs from sh, and no verdict within the"
-              " timings' spread was timed further"}
+              " timings' spread was timed further",
+           4: "a was built twice, for --march and for any x86-64, and its programs were named"
+              " by those builds",
+           5: "it has no field against: it was not timed against another commit"}
 INSTRUCTION_SETS = SCHEMA["definitions"]["set"]["enum"]
 
 
@@ -45,39 +49,27 @@ SPACES = "spaces"  # white space, then START: the reader
 A = "a"
 DO_NOTHING = "do-nothing"  # start-up alone
 REFERENCE = "reference"  # one running product, built -O2; reads with scanf
-REFERENCE_TUNED = "reference-tuned"  # the same, built -O3 with a's -march
+REFERENCE_NATIVE = "reference-native"  # the same, built -O3 -march=native
 
 
 PROPERTIES = SCHEMA["properties"]
 
 
 class Mix(collections.namedtuple("Mix", fields(PROPERTIES["mixes"]["items"]))):
-    """One of the mixes, a's loop at one instruction set and shape: a's
-    job (the limit's) or the bare multiplier's, its factors held."""
-
-    @property
-    def job(self):
-        return self.steppers > 0
-
-
-class Build(collections.namedtuple("Build", fields(PROPERTIES["builds"]["items"]))):
-    """a as built in one tree, with the mixes beside it."""
-
-    def program(self, target):
-        return f"{self.label}/{target}"
-
-    @property
-    def a(self):
-        return self.program(A)
+    """One of the mixes, a's loop at one instruction set and shape: the
+    limit's, or the bare multiplier's, its factors held."""
 
 
 class Path(NamedTuple):
     """a as a user gets it on this processor, judged against the limit of
-    its instruction set: each build taking the widest, and portable with
-    the wider ones hidden, each narrower set in turn."""
-    label: str  # as the verdicts name it: release, portable, portable@SSE2
-    program: str  # as the timings name it: release/a, portable/a@SSE2
+    its instruction set: a taking the widest, and a with the wider ones
+    hidden, each narrower set in turn."""
+    program: str  # as the timings and the verdicts name it: a, a@SSE2
     instruction_set: str
+
+    def of(self, against):
+        """The same path of a as built from the commit against names."""
+        return f"{against['label']}/{self.program}"
 
 
 class Batch(NamedTuple):
@@ -93,62 +85,44 @@ class Batch(NamedTuple):
 
 
 class Record(collections.namedtuple("Record", fields(SCHEMA))):
-    """A run's record: its fields as record.schema.json has them, builds
-    and mixes as Build and Mix."""
-
-    @property
-    def tuned(self):
-        return self.builds[0]
-
-    @property
-    def portable(self):
-        return self.builds[1]
+    """A run's record: its fields as record.schema.json has them, mixes as
+    Mix."""
 
     @property
     def paths(self):
-        return paths(self.builds, self.sets)
-
-    def mix_program(self, mix):
-        """The mixes are timed in one tree: their loops are a's assembly,
-        the same at every level."""
-        return self.portable.program(mix.target)
+        return paths(self.sets)
 
     def fastest(self, case, program):
         return min(self.times[case][program])
 
     def work(self, case, program):
         """The program's fastest run less doing nothing's, in the same case."""
-        return self.fastest(case, program) - self.fastest(case, self.tuned.program(DO_NOTHING))
+        return self.fastest(case, program) - self.fastest(case, DO_NOTHING)
 
 
-def paths(builds, sets):
-    """Each build's, then portable's narrower ones."""
-    portable = builds[1]
-    return [*(Path(b.label, b.a, sets[0]) for b in builds),
-            *(Path(f"{portable.label}@{s}", f"{portable.a}@{s}", s) for s in sets[1:])]
+def paths(sets):
+    """a, taking the widest set, then a at each narrower one."""
+    return [Path(A, sets[0]), *(Path(f"{A}@{s}", s) for s in sets[1:])]
 
 
-def batches(builds, mixes, sets):
+def batches(mixes, sets, against):
     """What each round times, in order: every (case, program) a record
-    holds timings of. Doing nothing and the reference are built once, in
-    the tree for march, the first build; the mixes in the portable tree
-    (Record.mix_program)."""
-    tuned, portable = builds
-    nothing, reference = tuned.program(DO_NOTHING), tuned.program(REFERENCE)
-    both = [b.a for b in builds]
-    narrower = [p.program for p in paths(builds, sets)[len(builds):]]
-    every = [Batch(f"n = {START}", False, [(START, p) for p in (nothing, *both)])]
-    every += [Batch(f"n = {n}", False, [(n, p) for p in (reference, *both)]) for n in SHORT]
+    holds timings of. a as built from the commit that against names, where
+    one does, is timed beside a in the same batches, on the same cases."""
+    every_path = [p.program for p in paths(sets)]
+    theirs = [p.of(against) for p in paths(sets)] if against else []
+    both = [A, *theirs[:1]]
+    every = [Batch(f"n = {START}", False, [(START, p) for p in (DO_NOTHING, *both)])]
+    every += [Batch(f"n = {n}", False, [(n, p) for p in (REFERENCE, A)]) for n in SHORT]
     every.append(Batch("the reference's whole runs", False,
-                       [(HALF, reference), (LARGE, reference),
-                        (LARGE, tuned.program(REFERENCE_TUNED))]))
-    # The work: a at both n and its narrower paths between two times of
-    # doing nothing, then every mix.
+                       [(HALF, REFERENCE), (LARGE, REFERENCE), (LARGE, REFERENCE_NATIVE)]))
+    # The work: a at both n and every path between two times of doing
+    # nothing, then every mix.
     every.append(Batch("the work", True,
-                       [(HALF, nothing), *((n, p) for p in both for n in (HALF, LARGE)),
-                        *((LARGE, p) for p in narrower), (LARGE, nothing),
-                        *((LARGE, portable.program(m.target)) for m in mixes)]))
-    every.append(Batch("the white space", False, [(SPACES, p) for p in (reference, *both)]))
+                       [(HALF, DO_NOTHING), (HALF, A),
+                        *((LARGE, p) for p in (*every_path, *theirs)), (LARGE, DO_NOTHING),
+                        *((LARGE, m.target) for m in mixes)]))
+    every.append(Batch("the white space", False, [(SPACES, p) for p in (REFERENCE, *both)]))
     return every
 
 
@@ -158,7 +132,6 @@ class RecordError(Exception):
 
 def save(record, path):
     data = record._asdict()
-    data["builds"] = [b._asdict() for b in record.builds]
     data["mixes"] = [m._asdict() for m in record.mixes]
     with open(path, "w", encoding="utf-8") as f:
         json.dump({"format": FORMAT, **data}, f, indent=1)
@@ -177,31 +150,16 @@ def load(path):
     return from_json(data)
 
 
-# How a refusal names a type of the schema.
-KINDS = {"string": "a string", "integer": "a whole number", "number": "a number",
-         "boolean": "true or false", "array": "a list", "object": "an object",
-         ("string", "null"): "a string or null", ("boolean", "null"): "true, false or null"}
-
-
 def refusal(error):
-    """One line for the schema's error: the field, and what is wrong."""
+    """One line for the schema's error: the field and jsonschema's own
+    message, but where that would print a list or an object whole, a
+    record's times perhaps, what kind it is."""
     at = ".".join(map(str, error.absolute_path))
-    value, kind = error.validator_value, error.validator
-    if kind == "required":
-        missing = next(name for name in value if name not in error.instance)
-        return f"no field {at + '.' if at else ''}{missing}"
-    if kind == "type":
-        return f"field {at} is not {KINDS[tuple(value) if isinstance(value, list) else value]}"
-    if kind == "enum":
-        return f"field {at} is {error.instance!r}, not one of {', '.join(value)}"
-    if kind == "uniqueItems":
-        return f"field {at} holds an item twice"
-    if kind in ("minItems", "maxItems"):
-        return f"field {at} has {len(error.instance)} items, not {value}"
-    if kind in ("minimum", "exclusiveMinimum"):
-        return f"field {at} is {error.instance!r}, not {'above' if kind[0] == 'e' else 'at least'}" \
-               f" {value}"
-    return f"field {at}: {error.message}"
+    message = error.message
+    if isinstance(error.instance, (dict, list)) and error.validator != "required":
+        kind = "a list" if isinstance(error.instance, list) else "an object"
+        message = message.replace(repr(error.instance), kind, 1)
+    return f"field {at}: {message}" if at else message
 
 
 def from_json(data):
@@ -223,13 +181,12 @@ def from_json(data):
     if sets != [s for s in INSTRUCTION_SETS if s in sets] or sets[-1:] != ["SSE2"]:
         raise RecordError(f"sets {sets!r}: not instruction sets widest first, down to SSE2")
     record = Record(**{name: data[name] for name in Record._fields})
-    record = record._replace(builds=[Build(**b) for b in record.builds],
-                             mixes=[Mix(**m) for m in record.mixes])
+    record = record._replace(mixes=[Mix(**m) for m in record.mixes])
     for s in sets:
-        for job, what in ((True, "a's job"), (False, "the bare multiplier")):
-            if not any(m.instruction_set == s and m.job == job for m in record.mixes):
+        for bare, what in ((False, "the limit"), (True, "the bare multiplier")):
+            if not any(m.instruction_set == s and m.bare == bare for m in record.mixes):
                 raise RecordError(f"mixes: none of {what} at {s}")
-    every = batches(record.builds, record.mixes, sets)
+    every = batches(record.mixes, sets, record.against)
     for batch in every:
         for case, program in batch.commands:
             if program not in data["times"].get(case, {}):
@@ -240,12 +197,12 @@ def from_json(data):
         if len({len(data["times"][case][program]) for case, program in batch.commands}) > 1:
             raise RecordError(f"times: {batch.what}, not as many timings of each program")
     # Work is a run less doing nothing's, and a ratio's denominator.
-    nothing = record.tuned.program(DO_NOTHING)
     for batch in (b for b in every if b.work):
         for case, program in batch.commands:
-            if program != nothing and record.fastest(case, program) <= record.fastest(case, nothing):
+            if program != DO_NOTHING and \
+                    record.fastest(case, program) <= record.fastest(case, DO_NOTHING):
                 raise RecordError(f"times.{case}: {program} no slower than doing nothing")
-    for program in (nothing, *(b.a for b in record.builds)):
+    for program in (DO_NOTHING, A):
         if program not in record.sizes:
             raise RecordError(f"sizes: no size of {program}")
     return record

@@ -4,8 +4,8 @@ bench/README.md explains. It reads nothing but the two."""
 
 import math
 
-from judging import BUSY, LEVELS
-from record import DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_TUNED, SHORT, SPACES, START
+from judging import BUSY, GOAL_AGAINST, LEVELS
+from record import A, DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_NATIVE, SHORT, SPACES, START
 
 
 def ms(seconds):
@@ -19,20 +19,29 @@ def listed(names):
 
 
 def mix_label(mix):
-    factors = f", {mix.steppers} of factors" if mix.steppers else ""
+    factors = ""
+    if not mix.bare:
+        factors = ", factors of their own" if mix.own_factors else ", one of factors stepped"
     return f"{mix.vectors} vectors{factors} + {mix.scalars} scalars"
 
 
+def named(against):
+    """The commit that --against named, and how it was given where that
+    differs: "b1f74d8 (main)"."""
+    given = "" if against["given"] == against["label"] else f" ({against['given']})"
+    return against["label"] + given
+
+
 def answer(r, judgement):
-    tuned, portable = r.builds
-    reference = r.fastest(LARGE, tuned.program(REFERENCE))
+    reference = r.fastest(LARGE, REFERENCE)
+    theirs = ""
+    if r.against:
+        theirs = f", {named(r.against)}'s a {ms(r.fastest(LARGE, r.paths[0].of(r.against)))}"
     lines = [
         f"n = {LARGE}, the worst case ({int(LARGE) // 2 - 1:,} multiplications), the fastest"
-        f" whole run of each: {tuned.label} (built for {tuned.instruction_set})"
-        f" {ms(r.fastest(LARGE, tuned.a))}, {portable.label} (built for"
-        f" {portable.instruction_set}) {ms(r.fastest(LARGE, portable.a))}; one running product"
-        f" built -O2, {ms(reference)}:"
-        f" {reference / r.fastest(LARGE, tuned.a):.0f} times as long as {tuned.label}.",
+        f" whole run of a (built for {r.built_for}, taking {r.sets[0]})"
+        f" {ms(r.fastest(LARGE, A))}{theirs}; one running product built -O2, {ms(reference)}:"
+        f" {reference / r.fastest(LARGE, A):.0f} times as long as a.",
         "",
         f"Machine: {r.machine['model']}, {r.machine['cores']} cores, {r.compiler},"
         f" Linux {r.machine['kernel']}; it runs {listed(r.sets)}.",
@@ -41,8 +50,8 @@ def answer(r, judgement):
     if judgement.busy:
         lines.append("On a busy machine load slows the vector and the scalar multipliers"
                      " unequally, and a's runs and its peers' unequally, so the verdicts against"
-                     " the limit, on start-up and on reading are not judged; growth and work"
-                     " skipped are.")
+                     " the limit, on start-up and on reading are not judged; growth, work"
+                     " skipped and those against another commit are.")
     if r.rounds == 1:
         lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
     lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]
@@ -67,11 +76,11 @@ def by_set(r, mixes, fastest, mark):
     lines = ["", "| mix | " + " | ".join(r.sets) + " |", "|---" * (len(r.sets) + 1) + "|"]
 
     def shape(m):
-        return m.steppers == 1, m.vectors, m.scalars
+        return not m.own_factors, m.vectors, m.scalars
 
     for each in sorted({shape(m) for m in mixes}):
         row = {m.instruction_set: m for m in mixes if shape(m) == each}
-        cells = [ms(r.work(LARGE, r.mix_program(row[s])))
+        cells = [ms(r.work(LARGE, row[s].target))
                  + (f" **{mark}**" if fastest[s] == row[s] else "") if s in row else "-"
                  for s in r.sets]
         lines.append(f"| {mix_label(next(iter(row.values())))} | " + " | ".join(cells) + " |")
@@ -79,13 +88,13 @@ def by_set(r, mixes, fastest, mark):
 
 
 def limit(r, judgement):
-    lines = ["", f"n = {LARGE}, each mix of a's job, a's own loop at each shape, in the"
-             f" {r.portable.label} tree (its fastest run less doing nothing's); the fastest of each"
-             " instruction set is its limit:",
-             *by_set(r, [m for m in r.mixes if m.job], judgement.limits, "limit"),
-             "", f"n = {LARGE}, each mix of the bare multiplier, a's own loop with every factor"
-             " held, n | 1, and never stepped, in the same tree:",
-             *by_set(r, [m for m in r.mixes if not m.job], judgement.bare, "fastest"),
+    lines = ["", f"n = {LARGE}, each of the limit's mixes, a's own loop at each shape (its"
+             " fastest run less doing nothing's); the fastest of each instruction set is its"
+             " limit:",
+             *by_set(r, [m for m in r.mixes if not m.bare], judgement.limits, "limit"),
+             "", f"n = {LARGE}, each of the bare multiplier's mixes, a's own loop with every"
+             " factor held, n | 1, and never stepped:",
+             *by_set(r, [m for m in r.mixes if m.bare], judgement.bare, "fastest"),
              "", f"n = {LARGE}, a's work against the limit of the instruction set it takes; and"
              " what stepping the factors costs, the limit against the fastest bare multiplier of"
              " the same set:", "",
@@ -94,11 +103,11 @@ def limit(r, judgement):
     against = {v.what: v.ratio for v in judgement.verdicts}
     for p in r.paths:
         mix = judgement.limits[p.instruction_set]
-        work = r.work(LARGE, r.mix_program(mix))
-        ratio = against[f"{p.label} against its limit"]
+        work = r.work(LARGE, mix.target)
+        ratio = against[f"{p.program} against its limit"]
         remark = " (below the limit: noise)" if ratio < 1 else ""
-        cost = work / r.work(LARGE, r.mix_program(judgement.bare[p.instruction_set]))
-        lines.append(f"| {p.label} | {p.instruction_set} | {ms(r.work(LARGE, p.program))} |"
+        cost = work / r.work(LARGE, judgement.bare[p.instruction_set].target)
+        lines.append(f"| {p.program} | {p.instruction_set} | {ms(r.work(LARGE, p.program))} |"
                      f" {ms(work)} | {mix_label(mix)} | {ratio:.2f}{remark} | {cost:.2f} |")
     goals = {}
     for level in LEVELS:
@@ -109,54 +118,70 @@ def limit(r, judgement):
     return lines
 
 
+def against(r, judgement):
+    """a against a built from the commit that --against named, where it
+    named one."""
+    if not r.against:
+        return []
+    rev = r.against["label"]
+    ratios = {v.what: v.ratio for v in judgement.verdicts}
+    lines = ["", f"a against a built from {named(r.against)}, commit {r.against['commit']}, by"
+             f" its release preset, timed in the same passes: at n = {LARGE} each path's work,"
+             f" at n = {START} the median of the passes' ratios, on the white space whole runs;"
+             " below 1, this tree's is faster:", "",
+             f"| a | this tree | {rev} | this / {rev} |", "|---|---|---|---|"]
+    rows = [(p.program, ms(r.work(LARGE, p.program)), ms(r.work(LARGE, p.of(r.against))),
+             f"{p.program} against {rev}") for p in r.paths]
+    theirs = r.paths[0].of(r.against)
+    rows += [(f"{A} at n = {START}", ms(r.fastest(START, A)), ms(r.fastest(START, theirs)),
+              f"{A} start-up against {rev}"),
+             (f"{A} on the white space", ms(r.fastest(SPACES, A)), ms(r.fastest(SPACES, theirs)),
+              f"{A} reading against {rev}")]
+    for what, ours, them, verdict in rows:
+        ratio = ratios[verdict]
+        remark = " (faster)" if ratio < 1 else ""
+        lines.append(f"| {what} | {ours} | {them} | {ratio:.2f}{remark} |")
+    lines += ["", f"Goal, this / {rev} at most: {GOAL_AGAINST:.2f}, on every path and case: a"
+              " slowing of the loop itself, which the limit shares, is seen here."]
+    return lines
+
+
 def whole_runs(r, judgement):
-    tuned, portable = r.builds
     lines = ["", f"n = {LARGE}, whole runs against one running product:", "",
-             f"| reference | fastest run | {tuned.label} / reference | portable / reference |",
-             "|---|---|---|---|"]
-    for target, label in ((REFERENCE, "-O2"), (REFERENCE_TUNED, f"-O3 -march={r.march}")):
-        p = r.fastest(LARGE, tuned.program(target))
-        lines.append(f"| {label} | {ms(p)} | {r.fastest(LARGE, tuned.a) / p:.3f} |"
-                     f" {r.fastest(LARGE, portable.a) / p:.3f} |")
+             "| reference | fastest run | a / reference |", "|---|---|---|"]
+    for target, label in ((REFERENCE, "-O2"), (REFERENCE_NATIVE, "-O3 -march=native")):
+        p = r.fastest(LARGE, target)
+        lines.append(f"| {label} | {ms(p)} | {r.fastest(LARGE, A) / p:.3f} |")
 
     lines += ["", "How the time grows with n (fastest whole runs):", "",
-              f"| n | reference | {tuned.label} | portable |", "|---|---|---|---|"]
+              "| n | reference | a |", "|---|---|---|"]
     for n in (*SHORT, HALF, LARGE):
-        cells = [ms(r.fastest(n, p)) for p in (tuned.program(REFERENCE), tuned.a, portable.a)]
-        lines.append(f"| {n} | " + " | ".join(cells) + " |")
+        lines.append(f"| {n} | {ms(r.fastest(n, REFERENCE))} | {ms(r.fastest(n, A))} |")
 
     growth = {v.what: v.ratio for v in judgement.verdicts}
     lines += ["", f"a's work at n = {HALF} and {LARGE}, which is twice as much:", "",
-              f"| build | n = {HALF} | n = {LARGE} | ratio |", "|---|---|---|---|"]
-    for b in r.builds:
-        lines.append(f"| {b.label} | {ms(r.work(HALF, b.a))} | {ms(r.work(LARGE, b.a))} |"
-                     f" {growth[f'{b.label} growth']:.2f} |")
+              f"| n = {HALF} | n = {LARGE} | ratio |", "|---|---|---|",
+              f"| {ms(r.work(HALF, A))} | {ms(r.work(LARGE, A))} | {growth[f'{A} growth']:.2f} |"]
     return lines
 
 
 def start_up(r, judgement):
-    nothing = r.tuned.program(DO_NOTHING)
-    ratios = {v.what: v.ratio for v in judgement.verdicts}
-    lines = ["", f"n = {START}, a whole short run against a static program that does nothing"
-             " in the same passes; this / do-nothing is the median of the passes' ratios:",
-             "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|"]
-    for p, label, ratio in ((nothing, DO_NOTHING, 1.0),
-                            *((b.a, b.label, ratios[f"{b.label} start-up"]) for b in r.builds)):
-        remark = " (below doing nothing: noise)" if ratio < 1 else ""
-        lines.append(f"| {label} | {ms(r.fastest(START, p))} | {ratio:.2f}{remark} |"
-                     f" {r.sizes[p] / 1e6:.2f} MB |")
-    return lines
+    ratio = next(v.ratio for v in judgement.verdicts if v.what == f"{A} start-up")
+    remark = " (below doing nothing: noise)" if ratio < 1 else ""
+    return ["", f"n = {START}, a whole short run against a static program that does nothing"
+            " in the same passes; this / do-nothing is the median of the passes' ratios:",
+            "", "| program | fastest run | this / do-nothing | executable |", "|---|---|---|---|",
+            f"| {DO_NOTHING} | {ms(r.fastest(START, DO_NOTHING))} | 1.00 |"
+            f" {r.sizes[DO_NOTHING] / 1e6:.2f} MB |",
+            f"| {A} | {ms(r.fastest(START, A))} | {ratio:.2f}{remark} | {r.sizes[A] / 1e6:.2f} MB |"]
 
 
 def reading(r):
-    scanf = r.fastest(SPACES, r.tuned.program(REFERENCE))
-    lines = ["", f"{r.spaces // 10**6} MB of white space, then {START}: a's reader against scanf"
-             " (the reference, -O2):", "", "| program | fastest run | this / scanf |",
-             "|---|---|---|", f"| scanf | {ms(scanf)} | 1.00 |"]
-    for b in r.builds:
-        lines.append(f"| {b.label} | {ms(r.fastest(SPACES, b.a))} |"
-                     f" {r.fastest(SPACES, b.a) / scanf:.2f} |")
-    return lines
+    scanf = r.fastest(SPACES, REFERENCE)
+    return ["", f"{r.spaces // 10**6} MB of white space, then {START}: a's reader against scanf"
+            " (the reference, -O2):", "", "| program | fastest run | this / scanf |",
+            "|---|---|---|", f"| scanf | {ms(scanf)} | 1.00 |",
+            f"| {A} | {ms(r.fastest(SPACES, A))} | {r.fastest(SPACES, A) / scanf:.2f} |"]
 
 
 def how(r):
@@ -172,6 +197,6 @@ def how(r):
 
 def report(r, judgement):
     """The whole text, one line to each item, ending in a newline."""
-    lines = [*answer(r, judgement), *limit(r, judgement), *whole_runs(r, judgement),
-             *start_up(r, judgement), *reading(r), *how(r)]
+    lines = [*answer(r, judgement), *limit(r, judgement), *against(r, judgement),
+             *whole_runs(r, judgement), *start_up(r, judgement), *reading(r), *how(r)]
     return "\n".join(lines) + "\n"

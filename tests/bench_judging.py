@@ -2,18 +2,21 @@
 """bench/run's judging and reporting on stored records (tests/data/bench):
 each goal is seen met and missed, at its edge as printed, on every path
 against the limit of its own instruction set, work skipped is seen,
-start-up is judged pass by pass, the limit is the fastest mix of a's job
+start-up is judged pass by pass, the limit is the fastest of the limit's mixes
 at its set even where the bare multiplier or another set's mix is faster,
 and the bare multiplier's fastest is found at each set alike,
 on a busy machine the verdicts that load can fake are withheld while the
 others stand, the text printed from a record is the one kept beside it, a
 verdict at the edge of the timings' spread is given alike however often it
-is given, every record kept in bench/measurements is read or, of an
+is given, a is judged against a built from another commit on a path, at
+start-up and on reading, this tree's time over that one's, by the spread test
+and on a busy machine too, every record kept in bench/measurements is read or, of an
 earlier format, refused with its reason, and --from turns away a record it cannot read in
 one line, for each thing that it checks."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -44,15 +47,15 @@ class StoredRecords(unittest.TestCase):
     # (record, the verdicts not met, --check's status)
     RECORDS = [
         ("met", [], 0),
-        ("over-limit", ["release against its limit"], 1),
-        ("slow-start", ["release start-up"], 1),
-        ("slow-reader", ["portable reading"], 1),
-        ("work-skipped", ["release: work skipped"], 1),
-        # release over its limit as in over-limit, but the machine was busy.
+        ("over-limit", ["a against its limit"], 1),
+        ("slow-start", ["a start-up"], 1),
+        ("slow-reader", ["a reading"], 1),
+        ("work-skipped", ["a: work skipped"], 1),
+        # a over its limit as in over-limit, but the machine was busy.
         ("busy", [], 3),
-        # release at 1.054 of its limit: printed 1.05, and met.
+        # a at 1.054 of its limit: printed 1.05, and met.
         ("edge", [], 0),
-        # release's fastest run 1.08 of its limit's, but the two programs'
+        # a's fastest run 1.08 of its limit's, but the two programs'
         # timings overlap: not judged.
         ("within-spread", [], 3),
     ]
@@ -69,14 +72,16 @@ class StoredRecords(unittest.TestCase):
 
     def test_a_ratio_is_judged_as_printed(self):
         out = report(stored("edge"), judge(stored("edge")))
-        self.assertIn("| release against its limit | 1.05 | at most 1.05 | met |", out)
+        self.assertIn("| a against its limit | 1.05 | at most 1.05 | met |", out)
         edge = stored("edge")
-        raw = edge.work(LARGE, "release/a") / edge.work(LARGE, LIMITS["AVX-512"])
+        raw = edge.work(LARGE, "a") / edge.work(LARGE, LIMITS["AVX-512"])
         self.assertGreater(raw, LEVEL["AVX-512"].goal)
 
     def test_the_report_is_the_text_kept_beside_the_record(self):
-        with open(os.path.join(DATA, "met.txt"), encoding="utf-8") as f:
-            self.assertEqual(report(stored("met"), judge(stored("met"))), f.read())
+        # busy's says why some verdicts are not judged.
+        for name in ("met", "busy"):
+            with self.subTest(name), open(os.path.join(DATA, name + ".txt"), encoding="utf-8") as f:
+                self.assertEqual(report(stored(name), judge(stored(name))), f.read())
 
     def test_a_record_of_one_round_says_so(self):
         line = "One round: each figure is the fastest of fewer runs, and less steady.\n"
@@ -87,15 +92,15 @@ class StoredRecords(unittest.TestCase):
 
     def test_a_miss_within_the_timings_spread_is_not_judged(self):
         out = report(stored("within-spread"), judge(stored("within-spread")))
-        self.assertIn("| release against its limit | 1.08 | at most 1.05 |"
+        self.assertIn("| a against its limit | 1.08 | at most 1.05 |"
                       " not judged: within the timings' spread |", out)
         self.assertNotIn("Not met", out)
 
     def test_busy_withholds_only_what_load_can_fake(self):
         out = report(stored("busy"), judge(stored("busy")))
-        self.assertIn("| release against its limit | 1.15 | at most 1.05 |"
+        self.assertIn("| a against its limit | 1.15 | at most 1.05 |"
                       " not judged: the machine was busy |", out)
-        self.assertIn("| release growth | 2.00 | at least 1.60 | met |", out)
+        self.assertIn("| a growth | 2.00 | at least 1.60 | met |", out)
         self.assertNotIn("Not met", out)
 
 
@@ -120,19 +125,20 @@ def ms(case, program, work=False):
     return 1000 * (MET.work(case, program) if work else MET.fastest(case, program))
 
 
-NOTHING = ms(LARGE, "release/do-nothing")
-# At LARGE each path's work; the mix that is each set's limit, its fastest
-# of a's job there (as this record holds it), and its work.
-PATHS = [(p.label, p.program, p.instruction_set, ms(LARGE, p.program, True)) for p in MET.paths]
-WORK = {program: work for _, program, _, work in PATHS}
-LIMITS = {"AVX-512": "portable/job-avx512-7-7-5", "AVX2": "portable/job-avx2-6-6-3",
-          "SSE4.1": "portable/job-sse4.1-6-6-3", "SSE2": "portable/job-sse2-7-7-4"}
+NOTHING = ms(LARGE, "do-nothing")
+# At LARGE each path's work; the mix that is each set's limit, the
+# fastest of the limit's mixes there (as this record holds it), and its
+# work.
+PATHS = [(p.program, p.instruction_set, ms(LARGE, p.program, True)) for p in MET.paths]
+WORK = {program: work for program, _, work in PATHS}
+LIMITS = {"AVX-512": "limit-avx512-7-7-5", "AVX2": "limit-avx2-6-6-3",
+          "SSE4.1": "limit-sse4.1-6-6-3", "SSE2": "limit-sse2-7-7-4"}
 LIMIT = {s: ms(LARGE, mix, True) for s, mix in LIMITS.items()}
 # The fastest work of the bare multiplier's mixes at each set, at LARGE.
-BARE = {s: min(ms(LARGE, MET.mix_program(m), True) for m in MET.mixes
-               if m.instruction_set == s and not m.job) for s in MET.sets}
-START_NOTHING = ms(START, "release/do-nothing")
-SCANF = ms(SPACES, "release/reference")
+BARE = {s: min(ms(LARGE, m.target, True) for m in MET.mixes if m.instruction_set == s and m.bare)
+        for s in MET.sets}
+START_NOTHING = ms(START, "do-nothing")
+SCANF = ms(SPACES, "reference")
 
 
 def at_work(ratio, of_ms):
@@ -147,62 +153,53 @@ def cases():
     # Every path against the limit of its own set, each limit another mix
     # and time: a path judged against another set's limit, or a build's
     # work at HALF left as it was, moves a verdict here.
-    for label, program, level, _ in PATHS:
+    for program, level, _ in PATHS:
         goal = LEVEL[level].goal
-        for factor, missed in ((below, []), (above, [f"{label} against its limit"])):
+        for factor, missed in ((below, []), (above, [f"{program} against its limit"])):
             work = {(LARGE, program): at_work(factor * goal, LIMIT[level])}
-            if "@" not in label:
+            if "@" not in program:
                 work[HALF, program] = at_work(factor * goal / 2, LIMIT[level])
-            table.append((f"{label} at {factor} of its goal", work, False, missed))
+            table.append((f"{program} at {factor} of its goal", work, False, missed))
     table += [
-        # The limit is the fastest mix of a's job at the set: here 8-8-6,
-        # made faster than 7-7-5, and never the bare multiplier's, faster
-        # yet, nor AVX2's other mix, made the fastest of all, which is
-        # AVX2's limit alone.
+        # The limit is the fastest of the limit's mixes at the set: here
+        # 8-8-6, made faster than 7-7-5, and never the bare multiplier's,
+        # faster yet, nor AVX2's other mix, made the fastest of all, which
+        # is AVX2's limit alone.
         ("another mix the fastest",
-         {(LARGE, "portable/job-avx512-8-8-6"):
-          at_work(WORK["release/a"] / (LEVEL["AVX-512"].goal * above), 1),
-          (LARGE, "portable/job-avx2-10-1-0"): at_work(1, 5.0)},
-         False, ["release against its limit", "portable against its limit",
-                 "portable@AVX2 against its limit"]),
+         {(LARGE, "limit-avx512-8-8-6"): at_work(WORK["a"] / (LEVEL["AVX-512"].goal * above), 1),
+          (LARGE, "limit-avx2-10-1-0"): at_work(1, 5.0)},
+         False, ["a against its limit", "a@AVX2 against its limit"]),
         ("a below its limit by noise",
-         {(LARGE, "release/a"): at_work(SKIPPED * above, LIMIT["AVX-512"]),
-          (HALF, "release/a"): at_work(SKIPPED * above / 2, LIMIT["AVX-512"])}, False, []),
-        ("portable far below its limit",
-         {(LARGE, "portable/a"): at_work(SKIPPED * below, LIMIT["AVX-512"]),
-          (HALF, "portable/a"): at_work(SKIPPED * below / 2, LIMIT["AVX-512"])}, False,
-         ["portable: work skipped"]),
+         {(LARGE, "a"): at_work(SKIPPED * above, LIMIT["AVX-512"]),
+          (HALF, "a"): at_work(SKIPPED * above / 2, LIMIT["AVX-512"])}, False, []),
+        ("a far below its limit",
+         {(LARGE, "a"): at_work(SKIPPED * below, LIMIT["AVX-512"]),
+          (HALF, "a"): at_work(SKIPPED * below / 2, LIMIT["AVX-512"])}, False,
+         ["a: work skipped"]),
         ("a narrower path far below its limit",
-         {(LARGE, "portable/a@SSE4.1"): at_work(SKIPPED * below, LIMIT["SSE4.1"])}, False,
-         ["portable@SSE4.1: work skipped"]),
+         {(LARGE, "a@SSE4.1"): at_work(SKIPPED * below, LIMIT["SSE4.1"])}, False,
+         ["a@SSE4.1: work skipped"]),
         # Growth, from work: with start-up left in, it would be met here.
-        ("release growth just met",
-         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * above), WORK["release/a"])}, False, []),
-        ("release growth missed",
-         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), WORK["release/a"])}, False,
-         ["release growth"]),
-        ("portable growth missed",
-         {(HALF, "portable/a"): at_work(1 / (GOAL_GROWTH * below), WORK["portable/a"])}, False,
-         ["portable growth"]),
+        ("growth just met",
+         {(HALF, "a"): at_work(1 / (GOAL_GROWTH * above), WORK["a"])}, False, []),
+        ("growth missed",
+         {(HALF, "a"): at_work(1 / (GOAL_GROWTH * below), WORK["a"])}, False, ["a growth"]),
         # A build that stops once the product is 0 works for almost nothing
         # at either n: its growth is noise, here even met, but its work is
         # skipped.
         ("a stopped at 0",
-         {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, False,
-         ["release: work skipped"]),
-        ("start-up just met", {(START, "release/a"): START_NOTHING * GOAL_START * below}, False, []),
-        ("portable's start-up missed", {(START, "portable/a"): START_NOTHING * GOAL_START * above},
-         False, ["portable start-up"]),
-        ("reading just met", {(SPACES, "release/a"): SCANF * GOAL_READER * below}, False, []),
-        ("release reading missed", {(SPACES, "release/a"): SCANF * GOAL_READER * above},
-         False, ["release reading"]),
+         {(LARGE, "a"): NOTHING + 0.02, (HALF, "a"): NOTHING + 0.01}, False, ["a: work skipped"]),
+        ("start-up just met", {(START, "a"): START_NOTHING * GOAL_START * below}, False, []),
+        ("start-up missed", {(START, "a"): START_NOTHING * GOAL_START * above}, False,
+         ["a start-up"]),
+        ("reading just met", {(SPACES, "a"): SCANF * GOAL_READER * below}, False, []),
+        ("reading missed", {(SPACES, "a"): SCANF * GOAL_READER * above}, False, ["a reading"]),
         # Busy: what load can fake is withheld, what it cannot still stands.
         ("busy, growth still judged",
-         {(HALF, "release/a"): at_work(1 / (GOAL_GROWTH * below), WORK["release/a"])}, True,
-         ["release growth"]),
+         {(HALF, "a"): at_work(1 / (GOAL_GROWTH * below), WORK["a"])}, True, ["a growth"]),
         ("busy, work skipped still judged",
-         {(LARGE, "release/a"): NOTHING + 0.02, (HALF, "release/a"): NOTHING + 0.01}, True,
-         ["release: work skipped"]),
+         {(LARGE, "a"): NOTHING + 0.02, (HALF, "a"): NOTHING + 0.01}, True,
+         ["a: work skipped"]),
     ]
     return table
 
@@ -218,27 +215,79 @@ class Verdicts(unittest.TestCase):
         # AVX2's other mix made its fastest, and an SSE2 mix faster than
         # every other set's; so too the bare multiplier's: SSE2's other
         # mix made its fastest, and faster than every other mix.
-        r = changed({(LARGE, "portable/job-avx2-10-1-0"): NOTHING + 19.0,
-                     (LARGE, "portable/job-sse2-12-1-2"): NOTHING + 5.0,
-                     (LARGE, "portable/multiplier-sse2-6-3"): NOTHING + 4.0})
+        r = changed({(LARGE, "limit-avx2-10-1-0"): NOTHING + 19.0,
+                     (LARGE, "limit-sse2-12-1-2"): NOTHING + 5.0,
+                     (LARGE, "bare-sse2-6-3"): NOTHING + 4.0})
         judgement = judge(r)
         self.assertEqual({k: m.target for k, m in judgement.limits.items()},
-                         {"AVX-512": "job-avx512-7-7-5", "AVX2": "job-avx2-10-1-0",
-                          "SSE4.1": "job-sse4.1-6-6-3", "SSE2": "job-sse2-12-1-2"})
+                         {"AVX-512": "limit-avx512-7-7-5", "AVX2": "limit-avx2-10-1-0",
+                          "SSE4.1": "limit-sse4.1-6-6-3", "SSE2": "limit-sse2-12-1-2"})
         self.assertEqual({k: m.target for k, m in judgement.bare.items()},
-                         {"AVX-512": "multiplier-avx512-8-6", "AVX2": "multiplier-avx2-7-6",
-                          "SSE4.1": "multiplier-sse4.1-7-6", "SSE2": "multiplier-sse2-6-3"})
+                         {"AVX-512": "bare-avx512-8-6", "AVX2": "bare-avx2-7-6",
+                          "SSE4.1": "bare-sse4.1-7-6", "SSE2": "bare-sse2-6-3"})
         against = {v.what: v.ratio for v in judgement.verdicts}
-        self.assertEqual(against["portable@AVX2 against its limit"], round(WORK["portable/a@AVX2"] / 19.0, 2))
-        self.assertEqual(against["portable@SSE2 against its limit"], round(WORK["portable/a@SSE2"] / 5.0, 2))
+        self.assertEqual(against["a@AVX2 against its limit"], round(WORK["a@AVX2"] / 19.0, 2))
+        self.assertEqual(against["a@SSE2 against its limit"], round(WORK["a@SSE2"] / 5.0, 2))
         # Each path's limit / bare is its own set's limit over its own
         # set's fastest bare mix.
         out = report(r, judgement)
-        for label, limit, bare in (("portable@AVX2", 19.0, BARE["AVX2"]),
-                                   ("portable@SSE2", 5.0, 4.0),
-                                   ("portable@SSE4.1", LIMIT["SSE4.1"], BARE["SSE4.1"])):
+        for label, limit, bare in (("a@AVX2", 19.0, BARE["AVX2"]), ("a@SSE2", 5.0, 4.0),
+                                   ("a@SSE4.1", LIMIT["SSE4.1"], BARE["SSE4.1"])):
             with self.subTest(label):
                 self.assertRegex(out, rf"\n\| {label} \|.* \| {limit / bare:.2f} \|\n")
+
+
+class Against(unittest.TestCase):
+    AGAINST = {"given": "main", "commit": "b1f74d81daca4da1db8118352a2d73ba3aa60f83",
+               "label": "b1f74d8"}
+
+    def judged(self, changes, load=None):
+        """The met record with REV's a timed alike to this tree's, each of
+        REV's programs then changed: {(case, program): a function of its
+        timings}."""
+        r = stored("met")
+        times = {case: dict(row) for case, row in r.times.items()}
+        for case, program in [*((LARGE, p.program) for p in r.paths), (START, "a"), (SPACES, "a")]:
+            times[case]["b1f74d8/" + program] = list(times[case][program])
+        for (case, program), change in changes.items():
+            times[case][program] = change(times[case][program])
+        return judge(r._replace(times=times, against=self.AGAINST,
+                                load=r.load if load is None else load))
+
+    def test_this_trees_a_over_revs_by_the_spread_test_and_when_busy(self):
+        def faster(by, less=0.0):
+            """Each timing's time past less made by times shorter."""
+            return lambda runs: [less + (t - less) / by for t in runs]
+
+        def fastest_alone(runs):
+            """The fastest alone made 1.1 times as fast: within the spread."""
+            return sorted([NOTHING / 1000 + (min(runs) - NOTHING / 1000) / 1.1, *runs[1:]])
+
+        sse4 = (LARGE, "b1f74d8/a@SSE4.1")
+        slower = {sse4: faster(1.1, NOTHING / 1000), (START, "b1f74d8/a"): faster(1.1),
+                  (SPACES, "b1f74d8/a"): faster(1.1)}
+        missed = ["a@SSE4.1 against b1f74d8", "a start-up against b1f74d8",
+                  "a reading against b1f74d8"]
+        # (what, REV's changes, load, the verdicts not met, those within the
+        # spread)
+        for what, changes, load, failed, within in (
+                ("the same", {}, None, [], []),
+                ("this tree's a@SSE4.1 1.1 times REV's", {sse4: slower[sse4]}, None, missed[:1],
+                 []),
+                ("this tree's a@SSE4.1 faster", {sse4: faster(1 / 1.1, NOTHING / 1000)}, None,
+                 [], []),
+                ("only this tree's fastest a@SSE4.1 run 1.1 times REV's", {sse4: fastest_alone},
+                 None, [], missed[:1]),
+                ("this tree's start-up 1.1 times REV's", {(START, "b1f74d8/a"): faster(1.1)},
+                 None, missed[1:2], []),
+                ("this tree's reading 1.1 times REV's", {(SPACES, "b1f74d8/a"): faster(1.1)},
+                 None, missed[2:], []),
+                # Two builds of one program in the same passes, slowed alike.
+                ("each 1.1 times REV's, the machine busy", slower, 0.5, missed, [])):
+            with self.subTest(what):
+                judgement = self.judged(changes, load)
+                self.assertCountEqual(judgement.failed(), failed)
+                self.assertEqual([v.what for v in judgement.within_spread()], within)
 
 
 class StartUp(unittest.TestCase):
@@ -249,14 +298,12 @@ class StartUp(unittest.TestCase):
 
     @staticmethod
     def judged(a, nothing):
-        """The met record's release start-up, with these timings of a and of
-        doing nothing, one from each pass: (met, shown)."""
+        """The met record's start-up, with these timings of a and of doing
+        nothing, one from each pass: (met, shown)."""
         r = stored("met")
         times = {case: dict(row) for case, row in r.times.items()}
-        times[START] = {"release/a": a, "release/do-nothing": nothing,
-                        "portable/a": [1.02 * t for t in nothing]}
-        v = next(v for v in judge(r._replace(times=times)).verdicts
-                 if v.what == "release start-up")
+        times[START] = {"a": a, "do-nothing": nothing}
+        v = next(v for v in judge(r._replace(times=times)).verdicts if v.what == "a start-up")
         return v.met, v.shown
 
     def some_at(self, count, ratio, otherwise):
@@ -293,14 +340,14 @@ class StartUp(unittest.TestCase):
 
 class Spread(unittest.TestCase):
     def test_a_verdict_at_the_edge_of_the_spread_is_given_alike_every_time(self):
-        # within-spread's release made 1.22 times as slow: the permutation
+        # within-spread's a made 1.22 times as slow: the permutation
         # test's p is then 0.043 (2000 permutations), so near its bound that
         # a test seeded anew each time finds the miss beyond the spread in
         # some 94% of tries, and in 100 tries gives it both ways in all but
         # about 1 run in 400.
         r = stored("within-spread")
-        nothing = r.fastest(LARGE, "release/do-nothing")
-        a = ([1.22 * t for t in r.times[LARGE]["release/a"]], nothing)
+        nothing = r.fastest(LARGE, "do-nothing")
+        a = ([1.22 * t for t in r.times[LARGE]["a"]], nothing)
         limit = (r.times[LARGE][LIMITS["AVX-512"]], nothing)
         shown = {verdict("edge", a, limit, LEVEL["AVX-512"].goal, True, True).shown
                  for _ in range(100)}
@@ -355,8 +402,7 @@ class Unreadable(unittest.TestCase):
             return json.dumps(data)
 
         def no_work(data):
-            data["times"][LARGE]["portable/job-avx512-8-8-6"] = \
-                data["times"][LARGE]["release/do-nothing"]
+            data["times"][LARGE]["limit-avx512-8-8-6"] = data["times"][LARGE]["do-nothing"]
 
         def without_mixes(gone):
             def change(data):
@@ -365,67 +411,84 @@ class Unreadable(unittest.TestCase):
 
         def first_timing_of_a(value):
             def change(data):
-                data["times"][LARGE]["release/a"][0] = value
+                data["times"][LARGE]["a"][0] = value
             return change
 
+        against = {"given": "main", "commit": "b1f74d81daca4da1db8118352a2d73ba3aa60f83",
+                   "label": "b1f74d8"}
+        sets = "['AVX-512', 'AVX2', 'SSE4.1', 'SSE2']"
         with tempfile.TemporaryDirectory() as tmp:
             # (what the file holds, None for no file; what the line says)
             for text, says in ((None, "No such file or directory"),
                                ("{", "not JSON"),
                                ("[1, 2]", "no field format"),
-                               (met.replace('"format": 4', '"format": 5'),
-                                "format 5, where this bench/run reads format 4"),
-                               (met.replace('"format": 4', '"format": 0'),
-                                "format 0, where this bench/run reads format 4"),
-                               (met.replace('"format": 4', '"format": 3'),
-                                "format 3 \\(its short runs were timed as loops of runs from sh"),
-                               (met.replace('"format": 4', '"format": 2'),
-                                "format 2 \\(its bare multiplier was bench/multiplier.cpp"),
-                               (met.replace('"format": 4', '"format": 1'),
-                                "format 1 \\(its limit's mixes were bench/job.cpp's"),
-                               (met.replace('"vendor"', '"seller"'), "no field machine.vendor"),
+                               (met.replace('"format": 6', '"format": 7'),
+                                "format 7, where this bench/run reads format 6"),
+                               (met.replace('"format": 6', '"format": 0'),
+                                "format 0, where this bench/run reads format 6"),
+                               (met.replace('"format": 6', '"format": 5'),
+                                "format 5 (it has no field against"),
+                               (met.replace('"format": 6', '"format": 4'),
+                                "format 4 (a was built twice, for --march and for any x86-64"),
+                               (met.replace('"format": 6', '"format": 3'),
+                                "format 3 (its short runs were timed as loops of runs from sh"),
+                               (met.replace('"format": 6', '"format": 2'),
+                                "format 2 (its bare multiplier was bench/multiplier.cpp"),
+                               (met.replace('"format": 6', '"format": 1'),
+                                "format 1 (its limit's mixes were bench/job.cpp's"),
+                               (met.replace('"vendor"', '"seller"'),
+                                "field machine: 'vendor' is a required property"),
                                (met.replace('"cores": 2', '"cores": "2"'),
-                                "field machine.cores is not a whole number"),
-                               (met.replace('"release/do-nothing"', '"release/nothing"'),
-                                "no timings of release/do-nothing"),
-                               (edited(lambda d: d["builds"][0].update(instruction_set="AVX-1")),
-                                "field builds.0.instruction_set is 'AVX-1', not one of AVX-512, AVX2, SSE4.1, SSE2"),
+                                "field machine.cores: '2' is not of type 'integer'"),
+                               (met.replace('"do-nothing"', '"nothing"'),
+                                f"times.{START}: no timings of do-nothing"),
+                               (edited(lambda d: d.update(built_for="AVX-1")),
+                                f"field built_for: 'AVX-1' is not one of {sets}"),
                                (edited(lambda d: d["mixes"][0].update(instruction_set="AVX-1")),
-                                "field mixes.0.instruction_set is 'AVX-1', not one of"),
+                                f"field mixes.0.instruction_set: 'AVX-1' is not one of {sets}"),
                                (edited(lambda d: d["mixes"][-1].update(instruction_set=None)),
-                                "field mixes.15.instruction_set is None, not one of"),
+                                "field mixes.15.instruction_set: None is not one of"),
+                               (edited(lambda d: d["mixes"][0].update(own_factors=1)),
+                                "field mixes.0.own_factors: 1 is not of type 'boolean'"),
                                (edited(lambda d: d["sets"].reverse()),
                                 "not instruction sets widest first, down to SSE2"),
                                (edited(lambda d: d["sets"].remove("SSE2")),
                                 "not instruction sets widest first, down to SSE2"),
                                (edited(lambda d: d["sets"].insert(0, "AVX-512")),
-                                "field sets holds an item twice"),
+                                "field sets: a list has non-unique elements"),
+                               # The times whole, not printed.
+                               (edited(lambda d: d.update(times=[d["times"]])),
+                                "field times: a list is not of type 'object'"),
                                (edited(lambda d: d["machine"].update(cores=True)),
-                                "field machine.cores is not a whole number"),
-                               (edited(lambda d: d["builds"][1].pop("label")),
-                                "no field builds.1.label"),
-                               (edited(lambda d: d["builds"].append(d["builds"][0])),
-                                "field builds has 3 items, not 2"),
-                               (edited(lambda d: d.pop("spent")), "no field spent"),
+                                "field machine.cores: True is not of type 'integer'"),
+                               (edited(lambda d: d.pop("spent")), "'spent' is a required property"),
                                (edited(lambda d: d["timing"].update(start_runs="4")),
-                                "field timing.start_runs is not a whole number"),
-                               (edited(without_mixes(lambda m: m["steppers"] == 0
+                                "field timing.start_runs: '4' is not of type 'integer'"),
+                               (edited(lambda d: d.update(against={"given": "main"})),
+                                "field against: 'commit' is a required property"),
+                               (edited(lambda d: d.update(against=against)),
+                                f"times.{START}: no timings of b1f74d8/a"),
+                               (edited(without_mixes(lambda m: m["bare"]
                                                      and m["instruction_set"] == "AVX2")),
                                 "mixes: none of the bare multiplier at AVX2"),
-                               (edited(without_mixes(lambda m: m["steppers"] > 0
+                               (edited(without_mixes(lambda m: not m["bare"]
                                                      and m["instruction_set"] == "SSE4.1")),
-                                "mixes: none of a's job at SSE4.1"),
-                               (edited(lambda d: d["times"][LARGE].pop("portable/a@SSE2")),
-                                f"times.{LARGE}: no timings of portable/a@SSE2"),
+                                "mixes: none of the limit at SSE4.1"),
+                               (edited(lambda d: d["times"][LARGE].pop("a@SSE2")),
+                                f"times.{LARGE}: no timings of a@SSE2"),
                                (edited(first_timing_of_a(0)),
-                                f"field times.{LARGE}.release/a.0 is 0, not above 0"),
+                                f"field times.{LARGE}.a.0: 0 is less than or equal to the minimum"
+                                " of 0"),
                                (edited(first_timing_of_a("fast")),
-                                f"field times.{LARGE}.release/a.0 is not a number"),
-                               (edited(lambda d: d["sizes"].pop("portable/a")),
-                                "sizes: no size of portable/a"),
-                               (edited(no_work),
-                                "portable/job-avx512-8-8-6 no slower than doing nothing"),
-                               (edited(lambda d: d["times"][START]["portable/a"].pop()),
+                                f"field times.{LARGE}.a.0: 'fast' is not of type 'number'"),
+                               # No timing of a program, which its fastest is taken of.
+                               (edited(lambda d: d["times"][SPACES]["a"].clear()),
+                                f"field times.{SPACES}.a: a list"),  # jsonschema words the rest
+                               (edited(lambda d: d["sizes"].pop("a")), "sizes: no size of a"),
+                               (edited(lambda d: d["sizes"].pop("do-nothing")),
+                                "sizes: no size of do-nothing"),
+                               (edited(no_work), "limit-avx512-8-8-6 no slower than doing nothing"),
+                               (edited(lambda d: d["times"][START]["a"].pop()),
                                 f"times: n = {START}, not as many timings of each program")):
                 with self.subTest(says):
                     path = os.path.join(tmp, "record.json")
@@ -436,7 +499,8 @@ class Unreadable(unittest.TestCase):
                             f.write(text)
                     done = from_record(path, "--check")
                     self.assertEqual((done.returncode, done.stdout), (2, ""))
-                    self.assertRegex(done.stderr, rf"^bench/run: {path}: .*{says}.*\n$")
+                    self.assertRegex(done.stderr,
+                                     rf"^bench/run: {re.escape(path)}: .*{re.escape(says)}.*\n$")
 
 
 if __name__ == "__main__":

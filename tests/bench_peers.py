@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The benchmark's peers answer as they must, which pins the work each does:
 the reference computes a's product; each mix makes exactly as many
-multiplications as a: a mix of a's job, a built with odd factors,
+multiplications as a: a mix of the limit, a built with odd factors,
 multiplies the odd numbers 3, 5, ..., 2 count + 1, each once, so that it
 prints their product modulo 2^32, and a mix of the bare multiplier, a
 built with every factor held at n | 1, prints (n | 1) to the power of a's
@@ -73,11 +73,11 @@ def run(program, n, *before):
 
 
 def mixes():
-    """[(target, instruction set, its answer for n)]: U, the vectors of
-    factors stepped, is 0 for the bare multiplier."""
+    """[(target, instruction set, its answer for n)], from mixes.txt's
+    lines: target, set, V, own_factors, S, bare."""
     with open(os.path.join(BENCH, "mixes.txt"), encoding="utf-8") as f:
-        return [(target, s, odd_product if u != "0" else held_power)
-                for target, s, _, u, _ in map(str.split, f)]
+        return [(target, s, held_power if bare == "1" else odd_product)
+                for target, s, _, _, _, bare in map(str.split, f)]
 
 
 # qemu's model of a processor whose widest set is each one; it has none
@@ -87,7 +87,7 @@ MODELS = {"AVX2": "Haswell", "SSE4.1": "Nehalem", "SSE2": "Conroe"}
 
 class Peers(unittest.TestCase):
     def test_reference_computes_the_product(self):
-        for program in ("reference", "reference-tuned"):
+        for program in ("reference", "reference-native"):
             for n in NS:
                 with self.subTest(program=program, n=n):
                     self.assertEqual(run(program, n), (0, f"{product(n)}\n"))
@@ -111,10 +111,9 @@ class Peers(unittest.TestCase):
         with open(os.path.join(os.path.dirname(BENCH), "CMakeCache.txt"), encoding="utf-8") as f:
             cache = f.read()
         qemu = shutil.which("qemu-x86_64")
-        # qemu-user runs a static build for any x86-64 (tests/CMakeLists.txt).
-        if not qemu or not re.search(r"^A_MARCH:\w+=$", cache, re.M) or \
-                re.search(r"^A_SANITIZE:\w+=ON$", cache, re.M):
-            self.skipTest("qemu runs only a build for any x86-64, not sanitized")
+        # qemu-user runs a static build (tests/CMakeLists.txt).
+        if not qemu or re.search(r"^A_SANITIZE:\w+=ON$", cache, re.M):
+            self.skipTest("qemu runs only a static build, not the sanitized one")
         below = {"AVX-512": "AVX2", "AVX2": "SSE4.1", "SSE4.1": "SSE2"}
         n = 1000001
         for mix, s, answer in mixes():

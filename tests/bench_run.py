@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """bench/run's measuring as wired to its tools, with the stand-in in
 tests/bench-stand-ins for cmake on PATH and a model of the machine in
-place of each run's timing: which trees it builds, what it times, each
-narrower path of portable with the processor's wider instruction sets
-hidden, that a verdict within the timings' spread is timed further until
+place of each run's timing: which tree it builds, what it times, each
+narrower path of a with the processor's wider instruction sets hidden,
+that --against builds a from another commit in a git worktree, times it in
+the same batches and judges this tree's a against it, and refuses a
+REV that names no commit, that a verdict within the timings' spread is timed further until
 it is clear or the budget is spent, that the record it saves holds every
 timing taken and the machine's load, steal time counted as other work,
 and that --from prints that record as the run did, with the same status,
 where neither cmake nor a compiler is found; that a bad option or a
 --save FILE that cannot be written is refused before anything is built or
 timed; and that a timing is one run of the program on its input, its
-output thrown away, and a program that fails ends the run."""
+output thrown away, as long as the run takes, and a program that fails
+ends the run."""
 
 import contextlib
 import importlib.machinery
@@ -44,26 +47,34 @@ SETS = [("AVX-512", "avx512f", "AVX512F"), ("AVX2", "avx2", "AVX2"), ("SSE4.1", 
         ("SSE2", "sse2", None)]
 
 
+# The seed of each program's noise, one that gives each case of
+# test_a_saved_run_prints_again_alike_from_its_record_alone the timings it
+# is named for.
+SEED = 19
+
+
 def model(changes=None, noise=None):
     """{program: [start-up, seconds a multiplication, reading, noise]}:
     builds that meet every goal, with changes; work in milliseconds at
     LARGE; each timing of a program with noise slowed by up to that
     fraction. a is named with the set that it takes (BenchRun.time_one)."""
     start = 0.005  # large beside the work, so that not subtracting it shows
-    ms = {"bench-native/a@AVX2": 10.0, "bench-portable/a@AVX2": 10.2,
-          "bench-portable/a@SSE4.1": 20.0, "bench-portable/a@SSE2": 40.0,
-          "bench-native/bench/reference": 1300.0, "bench-native/bench/reference-tuned": 65.0,
-          "bench-native/bench/do-nothing": 0.0,
-          "bench-portable/bench/job-avx2-6-6-3": 12.0,
-          "bench-portable/bench/job-avx2-10-1-0": 10.0,
-          "bench-portable/bench/job-sse4.1-12-1-2": 19.5,
-          "bench-portable/bench/job-sse2-7-7-4": 39.0,
-          "bench-portable/bench/multiplier-avx2-6-3": 9.0,
-          "bench-portable/bench/multiplier-sse4.1-7-6": 18.0,
-          "bench-portable/bench/multiplier-sse2-7-0": 30.0}
+    ms = {"bench/a@AVX2": 10.2, "bench/a@SSE4.1": 20.0, "bench/a@SSE2": 40.0,
+          "bench/bench/reference": 1300.0, "bench/bench/reference-native": 65.0,
+          "bench/bench/do-nothing": 0.0,
+          "bench/bench/limit-avx2-6-6-3": 12.0,
+          "bench/bench/limit-avx2-10-1-0": 10.0,
+          "bench/bench/limit-sse4.1-12-1-2": 19.5,
+          "bench/bench/limit-sse2-7-7-4": 39.0,
+          "bench/bench/bare-avx2-6-3": 9.0,
+          "bench/bench/bare-sse4.1-7-6": 18.0,
+          "bench/bench/bare-sse2-7-0": 30.0,
+          # a as built from the commit that --against names.
+          "bench-against/a@AVX2": 10.2, "bench-against/a@SSE4.1": 20.0,
+          "bench-against/a@SSE2": 40.0}
     ms.update(changes or {})
-    reading = {"bench-native/a@AVX2": 0.040, "bench-portable/a@AVX2": 0.040,
-               "bench-native/bench/reference": 0.060}
+    reading = {"bench/a@AVX2": 0.040, "bench-against/a@AVX2": 0.040,
+               "bench/bench/reference": 0.060}
     noise = noise or {}
     return {p: [start, w / 1000 / MULTIPLICATIONS, reading.get(p, 0.0), noise.get(p, 0.0)]
             for p, w in ms.items()}
@@ -125,7 +136,7 @@ class BenchRun(unittest.TestCase):
         start, each, reading, noise = self.machine[relative]
         t = start + (each * max(int(token) // 2 - 1, 0) if token.isdigit() else reading)
         t *= 1.5 if path.endswith("/a") and self.runs_of_a % 3 == 0 else 1.0
-        t *= 1 + noise * self.noise.setdefault(relative, random.Random(relative)).random()
+        t *= 1 + noise * self.noise.setdefault(relative, random.Random(f"{SEED} {relative}")).random()
         with open(self.log, "a", encoding="utf-8") as log:
             print("timed", relative, token.decode() if token.isdigit() else "spaces", file=log)
         self.clock += t
@@ -154,38 +165,37 @@ class BenchRun(unittest.TestCase):
                               check=False)
 
     def test_a_saved_run_prints_again_alike_from_its_record_alone(self):
-        sse4 = {"bench-portable/a@SSE4.1": 20.7}  # 1.06 of its limit, job-sse4.1-12-1-2
+        sse4 = {"bench/a@SSE4.1": 20.7}  # 1.06 of its limit, limit-sse4.1-12-1-2
         # Timings that overlap: a's up to 40% slow, the limit's 20%; or both
         # up to 40%.
-        noisy = {"bench-portable/a@SSE4.1": 0.4, "bench-portable/bench/job-sse4.1-12-1-2": 0.2}
+        noisy = {"bench/a@SSE4.1": 0.4, "bench/bench/limit-sse4.1-12-1-2": 0.2}
         alike = dict.fromkeys(noisy, 0.4)
-        sse4_further = ("portable@SSE4.1 against its limit", LARGE, "portable/a@SSE4.1")
+        sse4_further = ("a@SSE4.1 against its limit", LARGE, "a@SSE4.1")
         # (changes, noise, other work, budget, status, what is not met, what
         # progress names as timed further and a program timed further in
         # that case, or None)
         for changes, noise, others, budget, status, missed, further in (
                 ({}, None, 0.01, "120", 0, None, None),
-                ({"bench-portable/a@AVX2": 11.0}, None, 0.01, "120", 1,
-                 "portable against its limit", None),
-                ({"bench-portable/a@SSE4.1": 21.0}, None, 0.01, "120", 1,
-                 "portable@SSE4.1 against its limit", None),
-                ({"bench-portable/a@SSE2": 42.0}, None, 0.01, "120", 1,
-                 "portable@SSE2 against its limit", None),
+                ({"bench/a@AVX2": 11.0}, None, 0.01, "120", 1, "a against its limit", None),
+                ({"bench/a@SSE4.1": 21.0}, None, 0.01, "120", 1, "a@SSE4.1 against its limit",
+                 None),
+                ({"bench/a@SSE2": 42.0}, None, 0.01, "120", 1, "a@SSE2 against its limit", None),
                 ({}, None, 0.5, "120", 3, None, None),
                 # Within the spread after the rounds, and shown beyond it
                 # by the timings that follow; left within it by a budget of
                 # none; and a path at 1.046 of its limit, 1.06 after the
                 # rounds, met in the timings that follow.
-                (sse4, noisy, 0.01, "120", 1, "portable@SSE4.1 against its limit", sse4_further),
+                (sse4, noisy, 0.01, "120", 1, "a@SSE4.1 against its limit", sse4_further),
                 (sse4, noisy, 0.01, "0", 3, None, None),
-                ({"bench-portable/a@SSE4.1": 20.4}, alike, 0.01, "120", 0, None, sse4_further),
-                # release's every run up to 30% slow: its start-up within
-                # the spread, then shown beyond it, each pass over start-up
-                # timing portable too, which start-up is judged beside pass
-                # by pass.
-                ({}, {"bench-native/a@AVX2": 0.3}, 0.01, "120", 1,
-                 "release against its limit; release start-up",
-                 ("release start-up", START, "portable/a"))):
+                # A budget of less than a block, the block cut to fit it.
+                (sse4, noisy, 0.01, "0.3", 3, None, sse4_further),
+                ({"bench/a@SSE4.1": 20.4}, alike, 0.01, "120", 0, None, sse4_further),
+                # a's every run up to 30% slow: its start-up within the
+                # spread, then shown beyond it, each pass over start-up
+                # timing doing nothing too, which start-up is judged beside
+                # pass by pass.
+                ({}, {"bench/a@AVX2": 0.3}, 0.01, "120", 1, "a against its limit; a start-up",
+                 ("a start-up", START, "do-nothing"))):
             with self.subTest(changes=changes, noise=noise, others=others, budget=budget):
                 ran = self.bench(changes, others, ("--rounds", "2", "--check", "--budget", budget,
                                                    "--save", self.saved), noise)
@@ -195,23 +205,100 @@ class BenchRun(unittest.TestCase):
                 run = record.load(self.saved)
                 if further:
                     what, case, program = further
-                    self.assertIn(f"spread: {what}; timing them further (0:00 of 2:00)", ran[2])
+                    self.assertIn(f"spread: {what}; timing them further (0:00 of"
+                                  f" {measure.clock(float(budget))})", ran[2])
                     passes = {LARGE: 3, START: 4}[case]  # a round's, as setUp has them
                     self.assertGreater(len(run.times[case][program]), run.rounds * passes)
                     self.assertGreater(run.spent, 0)
                 else:
                     self.assertNotIn("timing them further", ran[2])
                     self.assertEqual(run.spent, 0)
-                self.assertLessEqual(run.spent, float(budget) + measure.BLOCK)
+                # The budget, and the pass under way when it ran out.
+                self.assertLessEqual(run.spent, float(budget) + measure.BLOCK / 5)
                 again = self.from_record("--check")
                 self.assertEqual((again.returncode, again.stdout, again.stderr),
                                  (status, ran[1], ""))
                 self.assertEqual(self.from_record().returncode, 0, "without --check")
 
+    def repository(self):
+        """Makes the directory that bench/run builds in a git repository of
+        one commit, and returns that commit's short name."""
+        def git(*args):
+            return subprocess.run(["git", "-C", self.tmp.name, "-c", "user.name=a",
+                                   "-c", "user.email=a@example.com", *args], check=True,
+                                  capture_output=True, text=True).stdout.strip()
+
+        git("init", "-q")
+        git("commit", "-q", "--allow-empty", "-m", "REV")
+        return git("rev-parse", "HEAD"), git("rev-parse", "--short", "HEAD")
+
+    def test_against_times_a_built_from_another_commit_in_the_same_batches(self):
+        commit, short = self.repository()
+        source = os.path.join(self.tmp.name, "build", "bench-against-source")
+        tree = os.path.join(self.tmp.name, "build", "bench-against")
+        # (changes, status, what is not met, the row of a@SSE4.1 against
+        # REV): this tree's a@SSE4.1 takes 20.0 ms, 1.03 of its limit.
+        for changes, status, missed, row in (
+                ({}, 0, None, "| a@SSE4.1 | 20.0 ms | 20.0 ms | 1.00 |"),
+                ({"bench-against/a@SSE4.1": 18.8}, 1, f"a@SSE4.1 against {short}",
+                 "| a@SSE4.1 | 20.0 ms | 18.8 ms | 1.06 |"),
+                ({"bench-against/a@SSE4.1": 19.2}, 0, None,
+                 "| a@SSE4.1 | 20.0 ms | 19.2 ms | 1.04 |"),
+                ({"bench-against/a@SSE4.1": 22.0}, 0, None,
+                 "| a@SSE4.1 | 20.0 ms | 22.0 ms | 0.91 (faster) |")):
+            with self.subTest(changes=changes):
+                with contextlib.suppress(FileNotFoundError):
+                    os.remove(self.log)
+                ran = self.bench(changes, args=("--rounds", "2", "--check", "--against", "HEAD",
+                                                "--save", self.saved))
+                self.assertEqual(ran[0], status, ran[1] + ran[2])
+                self.assertIn(row + "\n", ran[1])
+                if missed:
+                    self.assertIn(f"Not met: {missed}.\n", ran[1])
+                    self.assertIn(f"| {missed} | 1.06 | at most 1.05 | NOT MET |", ran[1])
+                else:
+                    self.assertNotIn("Not met", ran[1])
+                # REV's a built by its own release preset, from a worktree
+                # of REV, which is gone after.
+                with open(self.log, encoding="utf-8") as f:
+                    log = f.read()
+                self.assertIn(f"--preset release -B {tree} -DBUILD_TESTING=OFF\n"
+                              f"in {source} at {commit}\n--build {tree} --target a\n", log)
+                self.assertFalse(os.path.exists(source))
+                worktrees = subprocess.run(["git", "-C", self.tmp.name, "worktree", "list"],
+                                           capture_output=True, text=True, check=True).stdout
+                self.assertEqual(len(worktrees.splitlines()), 1, worktrees)
+                # Each REV path timed in alternation with this tree's, pass by
+                # pass, at the worst case; REV's a at n = 8 and on the white
+                # space too.
+                timed = [line.split()[1:] for line in log.splitlines() if line.startswith("timed")]
+                for case, s in (*((LARGE, s) for s in ("AVX2", "SSE4.1", "SSE2")),
+                                (START, "AVX2"), ("spaces", "AVX2")):
+                    runs = [p for p, n in timed if n == case and p.endswith(f"/a@{s}")]
+                    self.assertEqual(runs[:2], [f"bench/a@{s}", f"bench-against/a@{s}"], case)
+                    self.assertTrue(all(x != y for x, y in zip(runs, runs[1:])), runs)
+                run = record.load(self.saved)
+                self.assertEqual(run.against, {"given": "HEAD", "commit": commit, "label": short})
+                again = self.from_record("--check")
+                self.assertEqual((again.returncode, again.stdout, again.stderr),
+                                 (status, ran[1], ""))
+
+    def test_against_a_rev_that_names_no_commit_is_a_bad_option(self):
+        self.repository()
+        # A branch that is not there, a commit before the first, and a
+        # tree, which is no commit.
+        for rev in ("no-such-branch", "HEAD~1", "HEAD^{tree}"):
+            with self.subTest(rev):
+                status, out, err = self.bench(args=("--against", rev, "--check"))
+                self.assertEqual((status, out, err),
+                                 (2, "", f"bench/run: --against {rev}: not a commit of this"
+                                  " repository\n"))
+                self.assertFalse(os.path.exists(self.log), "built or timed")
+
     def test_the_record_holds_every_timing_taken(self):
         self.bench(args=("--rounds", "2", "--save", self.saved))
         run = record.load(self.saved)
-        self.assertEqual([b.label for b in run.builds], ["release", "portable"])
+        self.assertEqual((run.built_for, run.against), ("SSE2", None))
         self.assertEqual(run.sets, ["AVX2", "SSE4.1", "SSE2"])
         # Of the stand-in's nine mixes, AVX-512's two are left out: their
         # loops would die here.
@@ -219,55 +306,47 @@ class BenchRun(unittest.TestCase):
         self.assertEqual(len(run.mixes), 7)
         self.assertEqual(run.load, 0.01)
         self.assertEqual(run.machine["vendor"], "AuthenticAMD")
-        every = {c for b in record.batches(run.builds, run.mixes, run.sets) for c in b.commands}
+        every = {c for b in record.batches(run.mixes, run.sets, None) for c in b.commands}
         self.assertEqual({(case, p) for case, row in run.times.items() for p in row}, every)
         # One timing a pass, each of one run, whatever the loop, as many passes
         # as each batch takes: a's alternate between its model's time and half
         # as much again.
         for case, runs in (("8", 2 * 4), ("10000", 2 * 2), (HALF, 2 * 3)):
-            self.assertEqual(len(run.times[case]["release/a"]), runs)
-        a = run.times[LARGE]["release/a"]
+            self.assertEqual(len(run.times[case]["a"]), runs)
+        a = run.times[LARGE]["a"]
         self.assertEqual(len(set(a)), 2)
-        self.assertAlmostEqual(min(a), 0.005 + 0.010, places=9)
-        self.assertAlmostEqual(run.fastest("8", "release/do-nothing"), 0.005, places=9)
+        self.assertAlmostEqual(min(a), 0.005 + 0.0102, places=9)
+        self.assertAlmostEqual(run.fastest("8", "do-nothing"), 0.005, places=9)
 
     def test_each_program_is_timed_on_the_inputs_it_is_judged_on(self):
         self.bench(args=("--rounds", "1"))
         with open(self.log, encoding="utf-8") as f:
             timed = {tuple(line.split()[1:]) for line in f if line.startswith("timed")}
-        work = {(p, n) for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
-                                 "bench-native/bench/do-nothing") for n in (HALF, LARGE)}
-        # portable's narrower paths, the GLIBC_TUNABLES hiding the wider sets.
-        work |= {(f"bench-portable/a@{s}", LARGE) for s in ("SSE4.1", "SSE2")}
-        # The limit's mixes and the bare multiplier's in one tree, those of
-        # sets that the processor runs.
-        work |= {(f"bench-portable/bench/{mix}", LARGE)
-                 for mix in ("job-avx2-6-6-3", "job-avx2-10-1-0", "job-sse4.1-12-1-2",
-                             "job-sse2-7-7-4", "multiplier-avx2-6-3", "multiplier-sse4.1-7-6",
-                             "multiplier-sse2-7-0")}
-        reading = {(p, "spaces") for p in ("bench-native/a@AVX2", "bench-portable/a@AVX2",
-                                           "bench-native/bench/reference")}
+        work = {(p, n) for p in ("bench/a@AVX2", "bench/bench/do-nothing") for n in (HALF, LARGE)}
+        # a's narrower paths, the GLIBC_TUNABLES hiding the wider sets.
+        work |= {(f"bench/a@{s}", LARGE) for s in ("SSE4.1", "SSE2")}
+        # The limit's mixes and the bare multiplier's, those of sets that
+        # the processor runs.
+        work |= {(f"bench/bench/{mix}", LARGE)
+                 for mix in ("limit-avx2-6-6-3", "limit-avx2-10-1-0", "limit-sse4.1-12-1-2",
+                             "limit-sse2-7-7-4", "bare-avx2-6-3", "bare-sse4.1-7-6",
+                             "bare-sse2-7-0")}
+        reading = {(p, "spaces") for p in ("bench/a@AVX2", "bench/bench/reference")}
         self.assertLessEqual(work | reading, timed)
-        self.assertIn(("bench-native/bench/do-nothing", "8"), timed)
+        self.assertIn(("bench/bench/do-nothing", "8"), timed)
+
         def mixes(programs):
-            return {p for p in programs if "/bench/job-" in p or "/bench/multiplier-" in p}
+            return {p for p in programs if "/bench/limit-" in p or "/bench/bare-" in p}
 
         self.assertEqual(mixes(p for p, _ in timed), mixes(p for p, _ in work))
 
-    def test_trees_are_built_for_the_level_asked_and_for_any_x86_64(self):
-        status, out, _ = self.bench(args=("--build-only", "--march", "x86-64-v3"))
-        trees = [os.path.join(self.tmp.name, "build", name)
-                 for name in ("bench-x86-64-v3", "bench-portable")]
-        self.assertEqual((status, out), (0, "".join(t + "\n" for t in trees)))
+    def test_one_tree_is_built_with_the_bench_preset(self):
+        status, out, _ = self.bench(args=("--build-only",))
+        tree = os.path.join(self.tmp.name, "build", "bench")
+        self.assertEqual((status, out), (0, tree + "\n"))
         with open(self.log, encoding="utf-8") as f:
-            configured = [line.split() for line in f if line.startswith("--preset")]
-        self.assertEqual([(c[c.index("-B") + 1], c[-1]) for c in configured],
-                         list(zip(trees, ("-DA_MARCH=x86-64-v3", "-DA_MARCH="))))
-        # The mixes, timed in the portable tree alone, are built there alone.
-        with open(self.log, encoding="utf-8") as f:
-            built = [line.split()[1:] for line in f if line.startswith("--build")]
-        self.assertEqual(built, [[trees[0], "--target", "a", "reference", "reference-tuned",
-                                  "do-nothing"], [trees[1]]])
+            calls = [line.split() for line in f if line.startswith("--")]
+        self.assertEqual(calls, [["--preset", "bench", "-B", tree], ["--build", tree]])
 
     def test_each_build_takes_the_widest_instruction_set_its_compiler_defines(self):
         # What gcc -dM -E defines for each level, in part.
@@ -299,11 +378,15 @@ class BenchRun(unittest.TestCase):
         for args, says in ((["--rounds", "0"], "0 rounds: at least 1 is needed"),
                            (["--rounds", "-1"], "-1 rounds: at least 1 is needed"),
                            (["--rounds", "x"], "invalid positive value: 'x'"),
+                           *((["--budget", b], f"{b} seconds: a budget is 0 or more, and finite")
+                             for b in ("-1", "inf", "nan")),
                            (["--from", self.saved, "--save", self.saved],
-                            "--from takes no --save or --build-only"),
+                            "--from takes no --save, --build-only or --against"),
                            (["--from", self.saved, "--build-only"],
-                            "--from takes no --save or --build-only"),
-                           (["--march"], "expected one argument")):
+                            "--from takes no --save, --build-only or --against"),
+                           (["--from", self.saved, "--against", "HEAD"],
+                            "--from takes no --save, --build-only or --against"),
+                           (["--against"], "expected one argument")):
             with self.subTest(args=args):
                 with contextlib.suppress(FileNotFoundError):
                     os.remove(self.log)
@@ -312,6 +395,10 @@ class BenchRun(unittest.TestCase):
                 self.assertIn("bench/run: error: ", err)
                 self.assertIn(says, err)
                 self.assertFalse(os.path.exists(self.log), "built or timed")
+        for budget in ("0", "1.5"):
+            with self.subTest(budget=budget):
+                self.assertEqual(self.run_module.options(["--budget", budget]).budget,
+                                 float(budget))
 
     def test_a_save_file_that_cannot_be_written_is_refused_before_anything_is_built(self):
         read_only = os.path.join(self.tmp.name, "read-only")
@@ -351,7 +438,7 @@ class BenchRun(unittest.TestCase):
         run = record.load(self.saved)
         with open(self.log, encoding="utf-8") as f:
             runs = sum(line.startswith("timed") for line in f)
-        commands = sum(len(b.commands) for b in record.batches(run.builds, run.mixes, run.sets))
+        commands = sum(len(b.commands) for b in record.batches(run.mixes, run.sets, run.against))
         timings = sum(len(t) for row in run.times.values() for t in row.values())
         self.assertEqual((run.timing["warmup"], runs - timings), (1, commands))
 
@@ -423,6 +510,15 @@ class BenchRun(unittest.TestCase):
                 self.assertEqual(os.path.getsize(stdout), 0)
         with self.assertRaises(PermissionError):
             TIME_ONE((empty, ""), os.path.join(self.tmp.name, "input"))
+
+    def test_a_timing_is_the_time_the_run_takes_not_its_processor_time(self):
+        program = os.path.join(self.tmp.name, "sleeps")
+        with open(program, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\nsleep 0.2\n")
+        os.chmod(program, 0o755)
+        seconds = TIME_ONE((program, ""), os.devnull)
+        self.assertGreaterEqual(seconds, 0.2)
+        self.assertLess(seconds, 2.0, "a shell started, and a sleep")
 
     def test_a_program_that_fails_ends_the_run_with_status_1_and_saves_nothing(self):
         def fails(program, input_path):

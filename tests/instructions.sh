@@ -1,32 +1,23 @@
 #!/bin/sh
 # Checks that main holds the loop of every instruction set, each with its
 # multiply (vpmulld on zmm and on ymm, pmulld, pmuludq), and that the rest
-# of main, the compiler's code, uses nothing beyond the processor level it
-# must be built for. The loops' own instructions beyond SSE2 (the
-# multiplies, vpaddd, the moves and broadcasts that fill and empty them,
-# vzeroupper) are left out of that check, so one of those mnemonics alone,
-# emitted by the compiler, would pass it; any other, or a register of a
-# wider set, fails.
-# The level is A_EXPECTED_MARCH where that is set, as each test preset sets
-# it to what its build is for, so that a preset built for the wrong level
-# fails; otherwise A_MARCH, the level the tree was configured with. Each
-# lane loop, found by its end (sub $1 from r14d, then jne back), must start
-# at its path's offset after a 64-byte boundary, as a.cpp's shapes give it,
-# and a loop on ymm or zmm must be followed by vzeroupper before main goes
-# on: SSE code run with the upper halves left dirty is slowed. The limit's
-# mixes, given after a, are held to the same.
-# Usage: instructions.sh COMPILER EXECUTABLE...
+# of main, the compiler's code, keeps to what every x86-64 has: SSE2. The
+# loops' own instructions beyond SSE2 (the multiplies, vpaddd, the moves
+# and broadcasts that fill and empty them, vzeroupper) are left out of that
+# check, so one of those mnemonics alone, emitted by the compiler, would
+# pass it; any other, or a register of a wider set, fails. Each lane loop,
+# found by its end (sub $1 from r14d, then jne back), must start at its
+# path's offset after a 64-byte boundary, as a.cpp's shapes give it, and a
+# loop on ymm or zmm must be followed by vzeroupper before main goes on:
+# SSE code run with the upper halves left dirty is slowed. The limit's
+# mixes and the bare multiplier's, given after a, are held to the same.
+# Usage: instructions.sh EXECUTABLE...
 set -eu
 . "$(dirname "$0")/lib.sh"
-compiler=$1
-shift
-level=${A_EXPECTED_MARCH-${A_MARCH:-}}
 
 # The offsets, one for each path in its order, from a.cpp's table.
 offsets=$(sed -nE 's/^ *\{ VECTORS\(.*, ([0-9]+) \},$/\1/p' "$(dirname "$0")/../a.cpp" | tr '\n' ' ')
 [ -n "$offsets" ] || fail "no offsets read from a.cpp's shapes"
-defines=$("$compiler" ${level:+-march="$level"} -dM -E -x c++ /dev/null)
-defined() { echo "$defines" | grep -q "^#define $1 "; }
 for exe; do
     # The assembler pads with segment prefixes, where it keeps jumps off
     # 32-byte boundaries (CMakeLists.txt), which objdump prints as words
@@ -62,23 +53,17 @@ for exe; do
     loops='vpmulld|vpaddd|vmovdqu|vmovdqu32|vpbroadcastd|vzeroupper|pmulld'
     compiled=$(echo "$main" | awk -v loops="^($loops)\$" '$2 !~ loops')
     emits() { echo "$compiled" | grep -Eq "$1"; }
-    if ! defined __AVX512F__; then
-        ! emits '%zmm|%[xy]mm(1[6-9]|2[0-9]|3[01])|%k[0-7]' ||
-            fail "$exe: built for $level, but main's compiled code uses AVX-512's registers"
-    fi
-    if ! defined __AVX__; then
-        ! emits '%ymm' || fail "$exe: built for $level, but main's compiled code uses ymm"
-        found=$(echo "$compiled" | awk '{ print $2 }' | grep -E '^v' | sort -u | tr '\n' ' ')
-        [ -z "$found" ] || fail "$exe: built for $level, but main's compiled code uses $found"
-    fi
-    if ! defined __SSE3__; then
-        later='addsubp[sd]|h(add|sub)p[sd]|lddqu|mov(ddup|shdup|sldup)|fisttp.*'
-        later=$later'|pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd]'
-        later=$later'|blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblend(vb|w)'
-        later=$later'|pcmp(eq|gt)q|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x.*'
-        later=$later'|pmuldq|ptest|round[ps][sd]|pcmp[ei]str[im]|crc32.*|popcnt|lzcnt|tzcnt'
-        later=$later'|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|movbe|adcx|adox'
-        found=$(echo "$compiled" | awk '{ print $2 }' | grep -Ex "$later" | sort -u | tr '\n' ' ')
-        [ -z "$found" ] || fail "$exe: built for any x86-64, but main's compiled code uses $found"
-    fi
+    ! emits '%zmm|%[xy]mm(1[6-9]|2[0-9]|3[01])|%k[0-7]' ||
+        fail "$exe: main's compiled code uses AVX-512's registers"
+    ! emits '%ymm' || fail "$exe: main's compiled code uses ymm"
+    found=$(echo "$compiled" | awk '{ print $2 }' | grep -E '^v' | sort -u | tr '\n' ' ')
+    [ -z "$found" ] || fail "$exe: main's compiled code uses $found"
+    later='addsubp[sd]|h(add|sub)p[sd]|lddqu|mov(ddup|shdup|sldup)|fisttp.*'
+    later=$later'|pabs[bwd]|palignr|ph(add|sub)(w|d|sw)|pmaddubsw|pmulhrsw|pshufb|psign[bwd]'
+    later=$later'|blendv?p[sd]|dpp[sd]|extractps|insertps|movntdqa|mpsadbw|packusdw|pblend(vb|w)'
+    later=$later'|pcmp(eq|gt)q|pextr[bdq]|phminposuw|pinsr[bdq]|pm(ax|in)(sb|sd|ud|uw)|pmov[sz]x.*'
+    later=$later'|pmuldq|ptest|round[ps][sd]|pcmp[ei]str[im]|crc32.*|popcnt|lzcnt|tzcnt'
+    later=$later'|andn|bextr|blsi|blsmsk|blsr|bzhi|mulx|pdep|pext|rorx|sarx|shlx|shrx|movbe|adcx|adox'
+    found=$(echo "$compiled" | awk '{ print $2 }' | grep -Ex "$later" | sort -u | tr '\n' ' ')
+    [ -z "$found" ] || fail "$exe: main's compiled code uses $found"
 done

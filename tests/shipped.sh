@@ -17,8 +17,7 @@
 # runtime's exception machinery (__cxa_throw and the unwinder and demangler
 # it brings). The benchmark's peers, given after, are built as a
 # is, so that they start alike: each is checked for the same hardening, as
-# far as it shows outside main. Built by clang for a processor level, a.cpp
-# is compiled with -mprefer-vector-width=512.
+# far as it shows outside main.
 # Usage: shipped.sh EXECUTABLE COMPILER-ID (as CMake names it) COMPILE-COMMANDS-JSON [PEER...]
 set -eu
 . "$(dirname "$0")/lib.sh"
@@ -43,13 +42,6 @@ fortify=$(echo "$compile" | tr ' ' '\n' | grep -E '^-[DU]_FORTIFY_SOURCE(=|$)' |
     fail "a.cpp not compiled with _FORTIFY_SOURCE=3 (last: ${fortify:-none}): $compile"
 ! readelf -SW "$exe" | grep -q '\.debug_' || fail "$exe: has debug sections"
 ! nm "$exe" | grep -Eq ' __cxa_throw$' || fail "$exe: links __cxa_throw: a.cpp calls something that may throw"
-# clang splits 512-bit vectors unless told (CMakeLists.txt), which the
-# instructions test cannot see where clang's own choice for the processor
-# is zmm anyway.
-if [ "$compiler" = Clang ] && echo "$compile" | grep -Eq ' -march='; then
-    echo "$compile" | grep -Eq ' -mprefer-vector-width=512( |$)' ||
-        fail "a.cpp compiled by clang for a level without -mprefer-vector-width=512: $compile"
-fi
 
 # hardened EXECUTABLE: what the link made of it.
 hardened() {
