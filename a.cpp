@@ -94,9 +94,9 @@ constexpr std::array<std::array<std::uint32_t, 4>, 4 * candidates> shapes { {
 [[maybe_unused]] constexpr std::uint32_t shipped_lanes_from = 1U << 15;
 
 // More test-only settings: the lanes started from the first factor; one
-// instruction set and one family taken whatever the processor; the
-// factors 2k + 1 in place of 2k, whose product is never 0, so that every
-// round of every lane shows in the answer; and, for the benchmark's bare
+// instruction set taken whatever the processor; the factors 2k + 1 in
+// place of 2k, whose product is never 0, so that every round of every
+// lane shows in the answer; and, for the benchmark's bare
 // multiplier, what the loop costs without stepping its factors, every
 // factor n | 1, held.
 #if defined(A_TEST_LANES_FROM)
