@@ -723,6 +723,9 @@ TEST_P(EachPathHere, TrialTimesEachCandidateInTurnThenTheFastestRunsTheRest)
             EXPECT_EQ(slices[i].path, (A_CANDIDATES * GetParam().number) + candidate);
             EXPECT_EQ(slices[i].from, next);
             EXPECT_GT(slices[i].factors, 0);
+            if (i + 1 < slices.size()) {
+                EXPECT_LE(slices[i].factors, A_MOST_LANES) << "a trial's slice is one round here";
+            }
             next += slices[i].factors;
         }
         EXPECT_LE(next - 1, factors);
