@@ -60,7 +60,7 @@
 // and 6 scalar lanes, each with its factor, beside the round count, the
 // state's address and, in the sanitizers' build, the frame pointer.
 constexpr std::uint32_t candidates = 4;
-constexpr std::array<std::array<std::uint32_t, 4>, 4 * candidates> shapes { {
+constexpr std::array<std::array<std::uint32_t, 4>, std::size_t { 4 } * candidates> shapes { {
     { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 4), 16 },
     { VECTORS(sse2, 7), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },
     { VECTORS(sse2, 6), OWN_FACTORS(sse2, 1), SCALAR_LANES(sse2, 6), 16 },

@@ -20,6 +20,7 @@
 #include <optional>
 #include <ostream>
 #include <poll.h>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -682,17 +683,14 @@ struct Slice {
 
 std::vector<Slice> slices_said(std::string const& err)
 {
+    static std::regex const line(
+        R"(a: slice of (\d+) factors from (\d+): path (\d+), \d+ ticks\n)");
     std::vector<Slice> slices;
     std::size_t at = 0;
-    Slice s {};
-    unsigned long long ticks = 0;
-    int used = 0;
-    while (
-        std::sscanf(err.c_str() + at, "a: slice of %ld factors from %ld: path %ld, %llu ticks\n%n",
-            &s.factors, &s.from, &s.path, &ticks, &used)
-        == 4) {
-        slices.push_back(s);
-        at += static_cast<std::size_t>(used);
+    for (std::smatch m; std::regex_search(err.begin() + static_cast<std::ptrdiff_t>(at), err.end(),
+             m, line, std::regex_constants::match_continuous);
+         at += static_cast<std::size_t>(m.length())) {
+        slices.push_back({ std::stoll(m[1]), std::stoll(m[2]), std::stoll(m[3]) });
     }
     EXPECT_EQ(at, err.size()) << "standard error: " << err;
     return slices;
