@@ -211,10 +211,9 @@ def from_json(data):
         for bare, what in ((False, "the limit"), (True, "the bare multiplier")):
             if not any(m.instruction_set == s and m.bare == bare for m in record.mixes):
                 raise RecordError(f"mixes: none of {what} at {s}")
-        marked = [m.candidate for m in record.mixes
-                  if m.instruction_set == s and m.candidate is not None]
-        if sorted(marked) != list(range(CANDIDATES)) or \
-                any(m.bare for m in record.mixes if m.candidate is not None):
+        marked = [m for m in record.mixes if m.instruction_set == s and m.candidate is not None]
+        if sorted(m.candidate for m in marked) != list(range(CANDIDATES)) or \
+                any(m.bare for m in marked):
             raise RecordError(f"mixes: not each of a's {CANDIDATES} candidates at {s} once,"
                               " of the limit's")
     every = batches(record.mixes, sets, record.against)
