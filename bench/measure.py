@@ -24,8 +24,8 @@ import tempfile
 import time
 
 from judging import judge
-from record import (A, CANDIDATES, DO_NOTHING, INSTRUCTION_SETS, LARGE, PICK, REFERENCE, REFERENCE_NATIVE,
-                    SAYS, SPACES, START, Mix, Record, batches, paths)
+from record import (A, CANDIDATES, DO_NOTHING, INSTRUCTION_SETS, LARGE, PICK, REFERENCE,
+                    REFERENCE_NATIVE, SAYS, SPACES, START, Mix, Record, batches, paths)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 

@@ -56,8 +56,8 @@ def answer(r, judgement):
     if judgement.busy:
         lines.append("On a busy machine load slows the vector and the scalar multipliers"
                      " unequally, and a's runs and its peers' unequally, so the verdicts against"
-                     " the limit, on start-up, on reading and on a's pick are not judged; growth, work"
-                     " skipped and those against another commit are.")
+                     " the limit, on start-up, on reading and on a's pick are not judged; growth,"
+                     " work skipped and those against another commit are.")
     if r.rounds == 1:
         lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
     lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]

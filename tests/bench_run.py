@@ -583,6 +583,20 @@ class BenchRun(unittest.TestCase):
         with self.assertRaises(PermissionError):
             TIME_ONE((empty, ""), os.path.join(self.tmp.name, "input"))
 
+    def test_standard_error_goes_to_the_file_given_for_it(self):
+        program = os.path.join(self.tmp.name, "says")
+        with open(program, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\necho said >&2\n")
+        os.chmod(program, 0o755)
+        said = os.path.join(self.tmp.name, "said")
+        for before in ("", "a longer text from the run before\n"):
+            with self.subTest(before=before):
+                with open(said, "w", encoding="utf-8") as f:
+                    f.write(before)
+                TIME_ONE((program, ""), os.devnull, said)
+                with open(said, encoding="utf-8") as f:
+                    self.assertEqual(f.read(), "said\n")
+
     def test_a_timing_is_the_time_the_run_takes_not_its_processor_time(self):
         program = os.path.join(self.tmp.name, "sleeps")
         with open(program, "w", encoding="utf-8") as f:
@@ -597,8 +611,9 @@ class BenchRun(unittest.TestCase):
         trial = "a: slice of 100 factors from 1: path 8, 300 ticks\n"
         # (what a-says wrote, its set's first path, the pick and cost, or None):
         # the trial 100 ticks over the rest's 2 a factor, of 2100.
-        for said, first, expected in ((trial + rest, 8, (1, round(100 / 2100, 6))), (rest, 8, None), ("", 8, None),
-                                      (trial + rest, 4, None), (trial + rest, 12, None),
+        for said, first, expected in ((trial + rest, 8, (1, round(100 / 2100, 6))),
+                                      (rest, 8, None), ("", 8, None), (trial + rest, 4, None),
+                                      (trial + rest, 12, None),
                                       (trial + rest.replace("path 9", "path 12"), 8, None)):
             with self.subTest(said=said, first=first):
                 if expected:
