@@ -3,10 +3,11 @@
 Judging (judging.py) and reporting (report.py) read nothing else, so a run
 made on one machine can be judged and printed on any other.
 
-Every timing is keyed by its case, an n as a decimal string or "spaces",
-and by its program, named as the tables print it: a CMake target, "a",
-"limit-avx2-6-6-3", "do-nothing"; a path of a that the processor's wider
-instruction sets were hidden from adds "@" and the set it takes: "a@SSE2";
+Every timing is keyed by its case, an n as a decimal string, "spaces" or
+"pick", and by its program, named as the tables print it: a CMake target,
+"a", "limit-avx2-6-6-3", "do-nothing"; a path of a or a-says that the
+processor's wider instruction sets were hidden from adds "@" and the set
+it takes: "a@SSE2";
 a built from the commit that --against names is named by that commit and
 a slash: "b1f74d8/a", "b1f74d8/a@SSE2". record.schema.json declares the
 fields, their types and what each holds."""
