@@ -22,7 +22,8 @@ import random
 import statistics
 from typing import NamedTuple
 
-from record import A, DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, REFERENCE, SPACES, START
+from record import (A, DO_NOTHING, HALF, INSTRUCTION_SETS, LARGE, PICK, REFERENCE, SPACES, START,
+                    candidates)
 
 
 class Level(NamedTuple):
@@ -33,9 +34,9 @@ class Level(NamedTuple):
 
 # The goal for each instruction set, set for Intel's processors and AMD's
 # alike: a goal missed on one is reported, not widened.
-SHAPES = ("the same on Intel's processors and AMD's: a's shape on each family is chosen by that"
-          " family's sweeps, in bench/measurements/sweeps.md, and the limit is a's own loop at"
-          " the fastest of the shapes around it")
+SHAPES = ("the same on every processor: a times its candidates, each the fastest of some"
+          " processor's sweep (bench/measurements/sweeps.md), and the limit is a's own loop at"
+          " the fastest of its candidates and the shapes around them")
 LEVELS = [Level("AVX-512", 1.05, SHAPES), Level("AVX2", 1.05, SHAPES),
           Level("SSE4.1", 1.05, SHAPES), Level("SSE2", 1.05, SHAPES)]
 LEVEL = {level.name: level for level in LEVELS}
@@ -71,6 +72,27 @@ GOAL_AGAINST = 1.05
 # most: a takes each byte without a call or a lock, and reads 64 KiB at a
 # time; taking the stream's lock for each byte misses it.
 GOAL_READER = 0.80
+# a's pick of its candidate shapes, at LARGE on each path, from a-says'
+# runs, each pass beside each of its set's candidates forced (bench/README.md,
+# "The pick"). A pick is wrong where its candidate's work is beyond
+# PICK_WRONG of the fastest candidate's: what a loses beside the limit's
+# 1.05 there. Wrong picks, a plain count: at most GOAL_WRONG percent of the
+# runs, 1 in 20.
+PICK_WRONG = 1.02
+GOAL_WRONG = 5.0
+# a-says' work over the fastest candidate's in the same pass: the median at
+# most GOAL_PICK, what the trial's slices on the slower candidates cost and
+# a wrong pick now and then; and past PICK_PAST, a plain count, in at most
+# GOAL_PAST percent of the passes, as for wrong picks.
+GOAL_PICK = 1.03
+PICK_PAST = 1.05
+GOAL_PAST = 5.0
+# The trial's own cost, the median over the runs, in percent of the whole
+# run at most: its slices on the slower candidates, less what the rest's
+# candidate would have taken for the same factors. 12 slices of 2^20
+# factors of the worst case's 2^30 take about 1.2% of the run, the most of
+# it on candidates near the fastest.
+GOAL_TRIAL = 1.0
 
 
 # A ratio of fastest runs that misses its bound is shown beyond the
@@ -93,6 +115,7 @@ class Verdict(NamedTuple):
     load_can_fake: bool  # withheld when the machine was busy
     shown: bool = True  # where not met: shown beyond the timings' spread
     timed: tuple = ()  # the (case, program)s whose timings it is judged by
+    unit: str = ""  # "%": a share in percent, judged as printed to 0.1; else a ratio
 
     @property
     def met(self):
@@ -129,6 +152,12 @@ class Judgement(NamedTuple):
 
 def as_printed(ratio):
     return float(f"{ratio:.2f}")
+
+
+def share(what, part, bound, timed):
+    """The verdict that part, a share of the runs or a median fraction, in
+    percent, is at most bound: a plain figure, never within a spread."""
+    return Verdict(what, float(f"{100 * part:.1f}"), bound, True, True, timed=timed, unit="%")
 
 
 def beyond_spread(x, y, above):
@@ -235,4 +264,37 @@ def judge(record):
                            ((START, A), (START, theirs)), load_can_fake=False),
             verdict(f"{A} reading against {rev}", whole(SPACES, A), whole(SPACES, theirs),
                     GOAL_AGAINST, True, False, ((SPACES, A), (SPACES, theirs)))]
+    verdicts += [v for p in record.paths for v in pick(record, p).verdicts]
     return Judgement(limits, bare, verdicts, record.load > BUSY)
+
+
+class Pick(NamedTuple):
+    """a's pick on one path, in the pick's batch."""
+    work: dict  # {candidate's target: its fastest run less doing nothing's}
+    fastest: str  # the target of the fastest candidate
+    picked: list  # [the target each run of a-says picked]
+    ratios: list  # [a-says' work over the fastest candidate's, pass by pass]
+    verdicts: list  # [Verdict]
+
+
+def pick(record, p):
+    """The pick's verdicts on the path p, and their figures."""
+    times = record.times[PICK]
+    nothing = min(times[DO_NOTHING])
+    targets = candidates(record.mixes, p.instruction_set)
+    work = {t: min(times[t]) - nothing for t in targets}
+    fastest = min(targets, key=work.get)
+    picked = [targets[c] for c in record.picks[p.says]]
+    wrong = sum(as_printed(work[t] / work[fastest]) > PICK_WRONG for t in picked)
+    says, best = [t - nothing for t in times[p.says]], [t - nothing for t in times[fastest]]
+    ratios = [x / y for x, y in zip(says, best)]
+    timed = tuple((PICK, x) for x in (DO_NOTHING, p.says, *targets))
+    verdicts = [
+        share(f"{p.program}: wrong picks", wrong / len(picked), GOAL_WRONG, timed),
+        paired_verdict(f"{p.program}'s pick against the fastest candidate", says, best,
+                       GOAL_PICK, timed),
+        share(f"{p.program}'s pick past {PICK_PAST:.2f} of the fastest candidate",
+              sum(as_printed(r) > PICK_PAST for r in ratios) / len(ratios), GOAL_PAST, timed),
+        share(f"{p.program}'s trial", statistics.median(record.trial_costs[p.says]), GOAL_TRIAL,
+              timed)]
+    return Pick(work, fastest, picked, ratios, verdicts)

@@ -24,8 +24,8 @@ import tempfile
 import time
 
 from judging import judge
-from record import (A, DO_NOTHING, INSTRUCTION_SETS, REFERENCE, REFERENCE_NATIVE, SPACES, START,
-                    Mix, Record, batches, paths)
+from record import (A, CANDIDATES, DO_NOTHING, INSTRUCTION_SETS, LARGE, PICK, REFERENCE,
+                    REFERENCE_NATIVE, SAYS, SPACES, START, Mix, Record, batches, paths)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
@@ -38,6 +38,9 @@ WORK_RUNS = 20  # the same where the work is measured
 # doing nothing's is shown beyond the spread only with many timings, each
 # under a millisecond.
 START_RUNS = 500
+# The same over a's pick: each pass a run of a-says on each path, whose
+# every pick counts toward 1 in 20 wrong at most.
+PICK_RUNS = 50
 BLOCK = 10  # seconds of passes between two judgements, when timing further
 STAT = "/proc/stat"  # the processors' times, read before and after timing
 CPUINFO = "/proc/cpuinfo"
@@ -169,6 +172,8 @@ def executables(trees, mixes, sets, against):
     tree against names."""
     exe = {p.program: (os.path.join(trees[0], A), hiding(p.instruction_set) if i else "")
            for i, p in enumerate(paths(sets))}
+    exe.update({p.says: (os.path.join(trees[0], "bench", SAYS), hiding(p.instruction_set) if i
+                         else "") for i, p in enumerate(paths(sets))})
     for target in (*(m.target for m in mixes), REFERENCE, REFERENCE_NATIVE, DO_NOTHING):
         exe[target] = (os.path.join(trees[0], "bench", target), "")
     if against:
@@ -204,16 +209,20 @@ def commit():
     return {"id": head, "changed": changed}
 
 
-def time_one(program, input_path):
+def time_one(program, input_path, said=None):
     """Seconds from starting the program, (path, GLIBC_TUNABLES or ""), on
-    the input, its output thrown away, to its end; Failed where it does
-    not exit with status 0."""
+    the input, its output thrown away, and its standard error written to
+    the file said where given, to its end; Failed where it does not exit
+    with status 0."""
     path, tunables = program
     env = {k: v for k, v in os.environ.items() if k != "GLIBC_TUNABLES"}
     if tunables:
         env["GLIBC_TUNABLES"] = tunables
     actions = [(os.POSIX_SPAWN_OPEN, 0, input_path, os.O_RDONLY, 0),
                (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
+    if said is not None:
+        actions.append((os.POSIX_SPAWN_OPEN, 2, said, os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
+                        0o600))
     start = time.perf_counter()
     pid = os.posix_spawn(path, [path], env, file_actions=actions)
     _, status, _ = os.wait4(pid, 0)
@@ -225,12 +234,44 @@ def time_one(program, input_path):
     return round(seconds, 9)
 
 
-def time_pass(tmp, commands, exe, times):
+SLICE = re.compile(r"a: slice of (\d+) factors from \d+: path (\d+), (\d+) ticks")
+
+
+def trial(text, first_path):
+    """(the candidate picked, the trial's own cost) from what a-says wrote,
+    a line a slice, the last the rest with the candidate picked: the
+    trial's slices' ticks less what their factors would take at the rest's
+    ticks a factor, over every slice's ticks; Failed where it said no
+    trial, or a path not of its set."""
+    slices = [tuple(map(int, m.groups())) for m in SLICE.finditer(text)]
+    if len(slices) < 2 or not 0 <= slices[-1][1] - first_path < CANDIDATES:
+        raise Failed(f"bench/run: {SAYS} said no trial of its candidates at its set:\n{text}")
+    factors, _, ticks = slices[-1]
+    cost = sum(t - f * ticks / factors for f, _, t in slices[:-1]) / sum(t for *_, t in slices)
+    return slices[-1][1] - first_path, round(cost, 6)
+
+
+def untimed(trials):
+    """trials, but that what is added to it is thrown away."""
+    return {"firsts": trials["firsts"], "picks": {}, "trial_costs": {}}
+
+
+def time_pass(tmp, commands, exe, times, trials):
     """Times each command, (case, program), once in turn, adding each
-    timing to times: {case: {program: [seconds]}}."""
+    timing to times: {case: {program: [seconds]}}; and for each run of
+    a-says on a path, trials["firsts"] giving it the path's first_path,
+    what its trial picked and what it cost to trials["picks"] and
+    trials["trial_costs"]: {program: [...]}. a-says' standard error is a
+    file, read after the run's timing."""
     for case, p in commands:
-        seconds = time_one(exe[p], os.path.join(tmp, case))
+        said = os.path.join(tmp, "said") if p in trials["firsts"] else None
+        seconds = time_one(exe[p], os.path.join(tmp, case), *([said] if said else []))
         times.setdefault(case, {}).setdefault(p, []).append(seconds)
+        if said:
+            with open(said, encoding="utf-8") as f:
+                pick, cost = trial(f.read(), trials["firsts"][p])
+            trials["picks"].setdefault(p, []).append(pick)
+            trials["trial_costs"].setdefault(p, []).append(cost)
 
 
 def snapshot():
@@ -254,7 +295,7 @@ def clock(seconds):
     return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
 
 
-def time_rounds(tmp, every, exe, rounds, times):
+def time_rounds(tmp, every, exe, rounds, times, trials):
     took = [0.0] * len(every)  # seconds that each batch took in the last round
     first = time.monotonic()
     for i in range(rounds):
@@ -269,16 +310,16 @@ def time_rounds(tmp, every, exe, rounds, times):
             start = time.monotonic()
             passes = WORK_RUNS if batch.work else RUNS
             if batch.paired:
-                passes = START_RUNS
+                passes = PICK_RUNS if batch.commands[0][0] == PICK else START_RUNS
             if i == 0:
                 for _ in range(WARMUP):
-                    time_pass(tmp, batch.commands, exe, {})
+                    time_pass(tmp, batch.commands, exe, {}, untimed(trials))
             for _ in range(passes):
-                time_pass(tmp, batch.commands, exe, times)
+                time_pass(tmp, batch.commands, exe, times, trials)
             took[j] = time.monotonic() - start
 
 
-def time_further(tmp, every, exe, times, within, budget):
+def time_further(tmp, every, exe, times, trials, within, budget):
     """Times the programs of the verdicts that within(times) finds within
     the timings' spread further, in alternation, a block of passes at a
     time, until it finds none or budget seconds are spent: the seconds
@@ -296,7 +337,7 @@ def time_further(tmp, every, exe, times, within, budget):
                     for c in b.commands if b.paired or c in wanted]
         end = time.monotonic() + min(BLOCK, budget - spent)
         while time.monotonic() < end:
-            time_pass(tmp, commands, exe, times)
+            time_pass(tmp, commands, exe, times, trials)
 
 
 def write_inputs(tmp, cases):
@@ -304,6 +345,8 @@ def write_inputs(tmp, cases):
         with open(os.path.join(tmp, case), "wb") as f:
             if case == SPACES:
                 f.write(b" \t\n\v\f\r" * (SPACES_BYTES // 6) + f"{START}\n".encode())
+            elif case == PICK:
+                f.write(f"{LARGE}\n".encode())
             else:
                 f.write(f"{case}\n".encode())
 
@@ -317,8 +360,9 @@ def measure(rounds, budget, against=None):
     trees = build(against)
     sets = instruction_sets(cpuinfo())
     with open(os.path.join(trees[0], "bench", "mixes.txt"), encoding="utf-8") as f:
-        mixes = [Mix(target, s, int(v), own == "1", int(scalars), bare == "1")
-                 for target, s, v, own, scalars, bare in map(str.split, f)]
+        mixes = [Mix(target, s, int(v), own == "1", int(scalars), bare == "1",
+                     None if candidate == "-" else int(candidate))
+                 for target, s, v, own, scalars, bare, candidate in map(str.split, f)]
     # A loop of a set that the processor lacks dies at its first instruction.
     mixes = [m for m in mixes if m.instruction_set in sets]
     exe = executables(trees, mixes, sets, against)
@@ -332,14 +376,19 @@ def measure(rounds, budget, against=None):
         mixes=mixes,
         sizes={p: os.path.getsize(path) for p, (path, hidden) in exe.items()
                if not hidden and "/" not in p},
-        timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS, "start_runs": START_RUNS},
-        spaces=SPACES_BYTES, budget=budget, spent=0.0, times={})
+        timing={"warmup": WARMUP, "runs": RUNS, "work_runs": WORK_RUNS, "start_runs": START_RUNS,
+                "pick_runs": PICK_RUNS},
+        spaces=SPACES_BYTES, budget=budget, spent=0.0, times={}, picks={}, trial_costs={})
     times = {}
+    trials = {"firsts": {p.says: p.first_path for p in paths(sets)}, "picks": {},
+              "trial_costs": {}}
     with tempfile.TemporaryDirectory() as tmp:
         write_inputs(tmp, {case for batch in every for case, _ in batch.commands})
         first = snapshot()
-        time_rounds(tmp, every, exe, rounds, times)
-        spent = time_further(tmp, every, exe, times, budget=budget, within=lambda t: judge(
-            base._replace(times=t, load=others(first, snapshot()))).within_spread())
+        time_rounds(tmp, every, exe, rounds, times, trials)
+        spent = time_further(tmp, every, exe, times, trials, budget=budget, within=lambda t: judge(
+            base._replace(times=t, picks=trials["picks"], trial_costs=trials["trial_costs"],
+                          load=others(first, snapshot()))).within_spread())
         load = others(first, snapshot())
-    return base._replace(times=times, load=round(load, 4), spent=spent)
+    return base._replace(times=times, picks=trials["picks"], trial_costs=trials["trial_costs"],
+                         load=round(load, 4), spent=spent)

@@ -3,10 +3,11 @@
 Judging (judging.py) and reporting (report.py) read nothing else, so a run
 made on one machine can be judged and printed on any other.
 
-Every timing is keyed by its case, an n as a decimal string or "spaces",
-and by its program, named as the tables print it: a CMake target, "a",
-"limit-avx2-6-6-3", "do-nothing"; a path of a that the processor's wider
-instruction sets were hidden from adds "@" and the set it takes: "a@SSE2";
+Every timing is keyed by its case, an n as a decimal string, "spaces" or
+"pick", and by its program, named as the tables print it: a CMake target,
+"a", "limit-avx2-6-6-3", "do-nothing"; a path of a or a-says that the
+processor's wider instruction sets were hidden from adds "@" and the set
+it takes: "a@SSE2";
 a built from the commit that --against names is named by that commit and
 a slash: "b1f74d8/a", "b1f74d8/a@SSE2". record.schema.json declares the
 fields, their types and what each holds."""
@@ -29,7 +30,8 @@ FORMATS = {1: "its limit's mixes were bench/job.cpp's, not a's own loop",
               " timings' spread was timed further",
            4: "a was built twice, for --march and for any x86-64, and its programs were named"
               " by those builds",
-           5: "it has no field against: it was not timed against another commit"}
+           5: "it has no field against: it was not timed against another commit",
+           6: "it has no trial of a's pick: no a-says, nor a's candidates among the mixes"}
 INSTRUCTION_SETS = SCHEMA["definitions"]["set"]["enum"]
 
 
@@ -43,10 +45,13 @@ HALF = "1073741824"  # half as many
 START = "8"  # a run that is all start-up
 SHORT = ["10000", "1000000", "100000000"]  # short runs, and the reference's loop growing
 SPACES = "spaces"  # white space, then START: the reader
+PICK = "pick"  # LARGE again, in the pick's own batch, judged pass by pass
 
 # The targets, as CMakeLists.txt and bench/CMakeLists.txt name them; the
 # mixes are listed by bench/CMakeLists.txt in bench/mixes.txt.
 A = "a"
+SAYS = "a-says"  # a saying each slice of its trial of the candidates
+CANDIDATES = 4  # a's candidate shapes at each set, each forced by a mix
 DO_NOTHING = "do-nothing"  # start-up alone
 REFERENCE = "reference"  # one running product, built -O2; reads with scanf
 REFERENCE_NATIVE = "reference-native"  # the same, built -O3 -march=native
@@ -71,6 +76,17 @@ class Path(NamedTuple):
         """The same path of a as built from the commit against names."""
         return f"{against['label']}/{self.program}"
 
+    @property
+    def says(self):
+        """a-says on the same path: a-says, a-says@SSE2."""
+        return SAYS + self.program[len(A):]
+
+    @property
+    def first_path(self):
+        """a.cpp's number of its set's first candidate: SSE2's is 0."""
+        return CANDIDATES * (len(INSTRUCTION_SETS) - 1 - INSTRUCTION_SETS.index(
+            self.instruction_set))
+
 
 class Batch(NamedTuple):
     """What each round times, a pass over its commands at a time."""
@@ -80,8 +96,8 @@ class Batch(NamedTuple):
 
     @property
     def paired(self):
-        """Judged pass by pass: start-up."""
-        return self.commands[0][0] == START
+        """Judged pass by pass: start-up, and a's pick."""
+        return self.commands[0][0] in (START, PICK)
 
 
 class Record(collections.namedtuple("Record", fields(SCHEMA))):
@@ -105,6 +121,13 @@ def paths(sets):
     return [Path(A, sets[0]), *(Path(f"{A}@{s}", s) for s in sets[1:])]
 
 
+def candidates(mixes, instruction_set):
+    """The targets of a's candidates at the set, forced, in a.cpp's order."""
+    found = {m.candidate: m.target for m in mixes
+             if m.instruction_set == instruction_set and m.candidate is not None}
+    return [found[c] for c in range(CANDIDATES) if c in found]
+
+
 def batches(mixes, sets, against):
     """What each round times, in order: every (case, program) a record
     holds timings of. a as built from the commit that against names, where
@@ -123,6 +146,9 @@ def batches(mixes, sets, against):
                         *((LARGE, p) for p in (*every_path, *theirs)), (LARGE, DO_NOTHING),
                         *((LARGE, m.target) for m in mixes)]))
     every.append(Batch("the white space", False, [(SPACES, p) for p in (REFERENCE, *both)]))
+    # a-says on every path, beside each of its set's candidates forced.
+    every.append(Batch("the pick", True, [(PICK, DO_NOTHING), *(
+        (PICK, x) for p in paths(sets) for x in (p.says, *candidates(mixes, p.instruction_set)))]))
     return every
 
 
@@ -186,6 +212,11 @@ def from_json(data):
         for bare, what in ((False, "the limit"), (True, "the bare multiplier")):
             if not any(m.instruction_set == s and m.bare == bare for m in record.mixes):
                 raise RecordError(f"mixes: none of {what} at {s}")
+        marked = [m for m in record.mixes if m.instruction_set == s and m.candidate is not None]
+        if sorted(m.candidate for m in marked) != list(range(CANDIDATES)) or \
+                any(m.bare for m in marked):
+            raise RecordError(f"mixes: not each of a's {CANDIDATES} candidates at {s} once,"
+                              " of the limit's")
     every = batches(record.mixes, sets, record.against)
     for batch in every:
         for case, program in batch.commands:
@@ -202,6 +233,11 @@ def from_json(data):
             if program != DO_NOTHING and \
                     record.fastest(case, program) <= record.fastest(case, DO_NOTHING):
                 raise RecordError(f"times.{case}: {program} no slower than doing nothing")
+    # Each run of a-says picked a candidate, at a cost.
+    for p in record.paths:
+        for field in ("picks", "trial_costs"):
+            if len(data[field].get(p.says, [])) != len(data["times"][PICK][p.says]):
+                raise RecordError(f"{field}.{p.says}: not one for each of its timings")
     for program in (DO_NOTHING, A):
         if program not in record.sizes:
             raise RecordError(f"sizes: no size of {program}")

@@ -4,8 +4,10 @@ bench/README.md explains. It reads nothing but the two."""
 
 import math
 
-from judging import BUSY, GOAL_AGAINST, LEVELS
-from record import A, DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_NATIVE, SHORT, SPACES, START
+from judging import (BUSY, GOAL_AGAINST, GOAL_PAST, GOAL_PICK, GOAL_TRIAL, GOAL_WRONG, LEVELS,
+                     PICK_PAST, PICK_WRONG, pick)
+from record import (A, DO_NOTHING, HALF, LARGE, REFERENCE, REFERENCE_NATIVE, SHORT, SPACES, START,
+                    candidates)
 
 
 def ms(seconds):
@@ -32,6 +34,10 @@ def named(against):
     return against["label"] + given
 
 
+def figure(x, unit):
+    return f"{x:.1f}%" if unit == "%" else f"{x:.2f}"
+
+
 def answer(r, judgement):
     reference = r.fastest(LARGE, REFERENCE)
     theirs = ""
@@ -50,21 +56,21 @@ def answer(r, judgement):
     if judgement.busy:
         lines.append("On a busy machine load slows the vector and the scalar multipliers"
                      " unequally, and a's runs and its peers' unequally, so the verdicts against"
-                     " the limit, on start-up and on reading are not judged; growth, work"
-                     " skipped and those against another commit are.")
+                     " the limit, on start-up, on reading and on a's pick are not judged; growth,"
+                     " work skipped and those against another commit are.")
     if r.rounds == 1:
         lines.append("One round: each figure is the fastest of fewer runs, and less steady.")
     lines += ["", "| verdict | ratio | goal | |", "|---|---|---|---|"]
     withheld, within = judgement.withheld(), judgement.within_spread()
     for v in judgement.verdicts:
-        bound = f"{'at most' if v.at_most else 'at least'} {v.bound:.2f}"
+        bound = f"{'at most' if v.at_most else 'at least'} {figure(v.bound, v.unit)}"
         if v in withheld:
             verdict = "not judged: the machine was busy"
         elif v in within:
             verdict = "not judged: within the timings' spread"
         else:
             verdict = "met" if v.met else "NOT MET"
-        lines.append(f"| {v.what} | {v.ratio:.2f} | {bound} | {verdict} |")
+        lines.append(f"| {v.what} | {figure(v.ratio, v.unit)} | {bound} | {verdict} |")
     if judgement.failed():
         lines += ["", "Not met: " + "; ".join(judgement.failed()) + "."]
     return lines
@@ -146,6 +152,34 @@ def against(r, judgement):
     return lines
 
 
+def picks(r):
+    lines = ["", f"n = {LARGE}, a's pick: a-says, a saying its trial's slices, on each path,"
+             " beside each of its set's candidates forced, in the same passes; each"
+             " candidate's work against the fastest's, and how often a picked it:", "",
+             "| a | candidate | mix | work | / fastest | picked |", "|---|---|---|---|---|---|"]
+    rows = ["", "a-says' work against the fastest candidate's, pass by pass, and the trial's"
+            " own cost, its slices less what the rest's candidate would have taken, in the"
+            " whole run:", "",
+            f"| a | runs | wrong picks | a-says / fastest, median | past {PICK_PAST:.2f} |"
+            " trial's cost, median |", "|---|---|---|---|---|---|"]
+    mixes = {m.target: m for m in r.mixes}
+    for p in r.paths:
+        chosen = pick(r, p)
+        best = chosen.work[chosen.fastest]
+        for c, target in enumerate(candidates(r.mixes, p.instruction_set)):
+            lines.append(f"| {p.program} | {c} | {mix_label(mixes[target])} |"
+                         f" {ms(chosen.work[target])} | {chosen.work[target] / best:.2f} |"
+                         f" {chosen.picked.count(target)} of {len(chosen.picked)} |")
+        wrong, median, past, cost = (v.ratio for v in chosen.verdicts)
+        rows.append(f"| {p.program} | {len(chosen.picked)} | {wrong:.1f}% | {median:.2f} |"
+                    f" {past:.1f}% | {cost:.1f}% |")
+    return [*lines, *rows, "", f"Goals: a pick is wrong where its candidate's work is beyond"
+            f" {PICK_WRONG:.2f} of the fastest's, in at most {GOAL_WRONG:.1f}% of the runs;"
+            f" a-says / fastest at most {GOAL_PICK:.2f}, the median, and past {PICK_PAST:.2f}"
+            f" in at most {GOAL_PAST:.1f}% of the passes; the trial's cost at most"
+            f" {GOAL_TRIAL:.1f}%, the median."]
+
+
 def whole_runs(r, judgement):
     lines = ["", f"n = {LARGE}, whole runs against one running product:", "",
              "| reference | fastest run | a / reference |", "|---|---|---|"]
@@ -191,12 +225,13 @@ def how(r):
                f" alternation, for {r.spent:.0f} s of a budget of {r.budget:.0f} s.")
     return ["", f"Each figure is a program's fastest run over {rounds}; a round times every"
             f" program in turn, {r.timing['runs']} times ({r.timing['work_runs']} where the work"
-            f" is measured, {r.timing['start_runs']} at n = {START}), the first round after"
+            f" is measured, {r.timing['start_runs']} at n = {START}, {r.timing['pick_runs']} over"
+            " a's pick), the first round after"
             f" {warmup} untimed run{'s' * (r.timing['warmup'] != 1)} of each. {further}"]
 
 
 def report(r, judgement):
     """The whole text, one line to each item, ending in a newline."""
-    lines = [*answer(r, judgement), *limit(r, judgement), *against(r, judgement),
+    lines = [*answer(r, judgement), *limit(r, judgement), *picks(r), *against(r, judgement),
              *whole_runs(r, judgement), *start_up(r, judgement), *reading(r), *how(r)]
     return "\n".join(lines) + "\n"

@@ -28,9 +28,9 @@ RUN = os.path.join(ROOT, "bench", "run")
 sys.path.insert(0, os.path.join(ROOT, "bench"))
 # pylint: disable=wrong-import-position
 import record  # noqa: E402
-from judging import (GOAL_GROWTH, GOAL_READER, GOAL_START, LEVEL, SKIPPED,  # noqa: E402
-                     beyond_spread, judge, verdict)
-from record import HALF, LARGE, SPACES, START  # noqa: E402
+from judging import (GOAL_GROWTH, GOAL_PICK, GOAL_READER, GOAL_START, GOAL_TRIAL,  # noqa: E402
+                     LEVEL, PICK_PAST, SKIPPED, beyond_spread, judge, verdict)
+from record import HALF, LARGE, PICK, SPACES, START, candidates  # noqa: E402
 from report import report  # noqa: E402
 
 
@@ -338,6 +338,87 @@ class StartUp(unittest.TestCase):
                 self.assertEqual(self.judged(a, nothing), judged)
 
 
+class Picks(unittest.TestCase):
+    """a's pick on a path, from the met record's pick batch: its wrong
+    picks, a-says pass by pass against the fastest candidate, and the
+    trial's own cost."""
+
+    @staticmethod
+    def judged(path, picks=None, says=None, costs=None, load=None):
+        """The met record's verdicts not met, a-says on path (a-says@AVX2)
+        changed: its picks, as candidates, its work over the fastest
+        candidate's in each pass, as says(pass) gives it, and its trial's
+        costs."""
+        r = stored("met")
+        times = {case: dict(row) for case, row in r.times.items()}
+        nothing = min(times[PICK]["do-nothing"])
+        fastest = min(candidates(r.mixes, next(p.instruction_set for p in r.paths
+                                               if p.says == path)),
+                      key=lambda t: min(times[PICK][t]))
+        if says:
+            times[PICK][path] = [nothing + says(i) * (t - nothing)
+                                 for i, t in enumerate(times[PICK][fastest])]
+        r = r._replace(times=times, load=r.load if load is None else load,
+                       picks={**r.picks, **({path: picks} if picks else {})},
+                       trial_costs={**r.trial_costs, **({path: costs} if costs else {})})
+        judgement = judge(r)
+        return judgement.failed(), [v.what for v in judgement.withheld()
+                                    if v.what.startswith("a@AVX2") and "limit" not in v.what]
+
+    def test_each_verdict_met_and_missed(self):
+        # The met record's AVX2 candidates: 0 at 1.07 of the fastest, 1
+        # the fastest, 2 at 1.09, 3 at 1.12; 50 runs in 50 passes.
+        runs = 50
+        wrong = [0, *[1] * (runs - 1)]
+
+        def some(count, then, otherwise=1):
+            return lambda i: then if i < count else otherwise
+
+        # (what, picks, says, costs, the verdicts not met)
+        for what, picks, says, costs, missed in (
+                ("2 of 50 wrong", [0, 3, *[1] * (runs - 2)], None, None, []),
+                ("3 of 50 wrong", [0, 3, 2, *[1] * (runs - 3)], None, None,
+                 ["a@AVX2: wrong picks"]),
+                ("1 wrong", wrong, None, None, []),
+                ("a-says at 1.02 of the fastest", None, some(runs, 1.02), None, []),
+                ("a-says at 1.04 of the fastest", None, some(runs, 1.04), None,
+                 ["a@AVX2's pick against the fastest candidate"]),
+                # Past 1.05 in 2 passes of 50, and in 3.
+                ("a-says at 1.06 twice", None, some(2, 1.06), None, []),
+                ("a-says at 1.06 three times", None, some(3, 1.06), None,
+                 [f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest candidate"]),
+                ("the trial at 0.9%", None, None, [0.009] * runs, []),
+                ("the trial at 1.1% in half the runs", None, None,
+                 [0.011] * (runs // 2 + 1) + [0.0] * (runs // 2 - 1), ["a@AVX2's trial"])):
+            with self.subTest(what):
+                self.assertEqual(self.judged("a-says@AVX2", picks, says, costs), (missed, []))
+        self.assertEqual((GOAL_PICK, GOAL_TRIAL), (1.03, 1.0))
+
+    def test_the_fastest_is_each_candidates_fastest_run_and_near_it_is_no_wrong_pick(self):
+        # Candidate 0 made 1.015 of the fastest, candidate 1: picking it
+        # is no wrong pick; made 1.03, its 25 picks are.
+        r = stored("met")
+        times = {case: dict(row) for case, row in r.times.items()}
+        nothing = min(times[PICK]["do-nothing"])
+        best = min(times[PICK]["limit-avx2-6-6-3"]) - nothing
+        for factor, missed in ((1.015, []), (1.03, ["a@AVX2: wrong picks"])):
+            with self.subTest(factor):
+                runs = times[PICK]["limit-avx2-10-1-0"]
+                times[PICK]["limit-avx2-10-1-0"] = [
+                    t / min(runs) * (nothing + factor * best) for t in runs]
+                picked = r._replace(times=times, picks={**r.picks, "a-says@AVX2": [0, 1] * 25})
+                self.assertEqual(judge(picked).failed(), missed)
+
+    def test_busy_withholds_the_picks_verdicts(self):
+        failed, withheld = self.judged("a-says@AVX2", [0, 3, 2, *[1] * 47], lambda i: 1.06,
+                                       [0.02] * 50, load=0.5)
+        self.assertEqual(failed, [])
+        self.assertEqual(withheld, ["a@AVX2: wrong picks",
+                                    "a@AVX2's pick against the fastest candidate",
+                                    f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest candidate",
+                                    "a@AVX2's trial"])
+
+
 class Spread(unittest.TestCase):
     def test_a_verdict_at_the_edge_of_the_spread_is_given_alike_every_time(self):
         # within-spread's a made 1.22 times as slow: the permutation
@@ -422,19 +503,21 @@ class Unreadable(unittest.TestCase):
             for text, says in ((None, "No such file or directory"),
                                ("{", "not JSON"),
                                ("[1, 2]", "no field format"),
-                               (met.replace('"format": 6', '"format": 7'),
-                                "format 7, where this bench/run reads format 6"),
-                               (met.replace('"format": 6', '"format": 0'),
-                                "format 0, where this bench/run reads format 6"),
-                               (met.replace('"format": 6', '"format": 5'),
+                               (met.replace('"format": 7', '"format": 8'),
+                                "format 8, where this bench/run reads format 7"),
+                               (met.replace('"format": 7', '"format": 0'),
+                                "format 0, where this bench/run reads format 7"),
+                               (met.replace('"format": 7', '"format": 6'),
+                                "format 6 (it has no trial of a's pick"),
+                               (met.replace('"format": 7', '"format": 5'),
                                 "format 5 (it has no field against"),
-                               (met.replace('"format": 6', '"format": 4'),
+                               (met.replace('"format": 7', '"format": 4'),
                                 "format 4 (a was built twice, for --march and for any x86-64"),
-                               (met.replace('"format": 6', '"format": 3'),
+                               (met.replace('"format": 7', '"format": 3'),
                                 "format 3 (its short runs were timed as loops of runs from sh"),
-                               (met.replace('"format": 6', '"format": 2'),
+                               (met.replace('"format": 7', '"format": 2'),
                                 "format 2 (its bare multiplier was bench/multiplier.cpp"),
-                               (met.replace('"format": 6', '"format": 1'),
+                               (met.replace('"format": 7', '"format": 1'),
                                 "format 1 (its limit's mixes were bench/job.cpp's"),
                                (met.replace('"vendor"', '"seller"'),
                                 "field machine: 'vendor' is a required property"),
@@ -447,7 +530,7 @@ class Unreadable(unittest.TestCase):
                                (edited(lambda d: d["mixes"][0].update(instruction_set="AVX-1")),
                                 f"field mixes.0.instruction_set: 'AVX-1' is not one of {sets}"),
                                (edited(lambda d: d["mixes"][-1].update(instruction_set=None)),
-                                "field mixes.15.instruction_set: None is not one of"),
+                                "field mixes.24.instruction_set: None is not one of"),
                                (edited(lambda d: d["mixes"][0].update(own_factors=1)),
                                 "field mixes.0.own_factors: 1 is not of type 'boolean'"),
                                (edited(lambda d: d["sets"].reverse()),
@@ -489,7 +572,23 @@ class Unreadable(unittest.TestCase):
                                 "sizes: no size of do-nothing"),
                                (edited(no_work), "limit-avx512-8-8-6 no slower than doing nothing"),
                                (edited(lambda d: d["times"][START]["a"].pop()),
-                                f"times: n = {START}, not as many timings of each program")):
+                                f"times: n = {START}, not as many timings of each program"),
+                               (edited(lambda d: d["times"][PICK]["limit-avx2-7-7-5"].pop()),
+                                "times: the pick, not as many timings of each program"),
+                               (edited(lambda d: d["times"][PICK].pop("a-says@SSE2")),
+                                f"times.{PICK}: no timings of a-says@SSE2"),
+                               (edited(lambda d: d["picks"]["a-says@AVX2"].pop()),
+                                "picks.a-says@AVX2: not one for each of its timings"),
+                               (edited(lambda d: d["trial_costs"].pop("a-says")),
+                                "trial_costs.a-says: not one for each of its timings"),
+                               (edited(lambda d: d["picks"]["a-says"].__setitem__(0, 4)),
+                                "field picks.a-says.0: 4 is greater than the maximum of 3"),
+                               (edited(lambda d: d["mixes"][0].update(candidate=None)),
+                                "mixes: not each of a's 4 candidates at AVX-512 once, of the"
+                                " limit's"),
+                               (edited(lambda d: d["mixes"][-1].update(candidate=0)),
+                                "mixes: not each of a's 4 candidates at SSE2 once, of the"
+                                " limit's")):
                 with self.subTest(says):
                     path = os.path.join(tmp, "record.json")
                     if text is None:

@@ -8,7 +8,9 @@ built with every factor held at n | 1, prints (n | 1) to the power of a's
 count; doing nothing prints nothing. A mix whose instruction set this
 processor lacks would die where its lanes start: it is left to a
 processor that has it. Under qemu, as processors of each set, each mix
-takes the loop of the set it is named for.
+takes the loop of the set it is named for. a-says answers as a does, and
+on a long run says its trial of the widest set's candidates, a line a
+slice.
 
 Usage: bench_peers.py BENCH-BUILD-DIRECTORY"""
 
@@ -74,10 +76,10 @@ def run(program, n, *before):
 
 def mixes():
     """[(target, instruction set, its answer for n)], from mixes.txt's
-    lines: target, set, V, own_factors, S, bare."""
+    lines: target, set, V, own_factors, S, bare, candidate."""
     with open(os.path.join(BENCH, "mixes.txt"), encoding="utf-8") as f:
         return [(target, s, held_power if bare == "1" else odd_product)
-                for target, s, _, _, _, bare in map(str.split, f)]
+                for target, s, _, _, _, bare, _ in map(str.split, f)]
 
 
 # qemu's model of a processor whose widest set is each one; it has none
@@ -123,6 +125,27 @@ class Peers(unittest.TestCase):
                 if s in below:
                     self.assertEqual(run(mix, n, qemu, "-cpu", MODELS[below[s]])[0],
                                      -signal.SIGILL)
+
+    def test_a_says_answers_as_a_and_says_its_trial(self):
+        for n in NS:
+            with self.subTest(n=n):
+                self.assertEqual(run("a-says", n), (0, f"{product(n)}\n"))
+        # From 2^26 factors on, a's trial: 3 turns of the 4 candidates of
+        # the widest set that this processor runs, then the rest.
+        with open(measure.CPUINFO, encoding="utf-8") as f:
+            widest = measure.instruction_sets(f.read())[0]
+        first = 4 * ["SSE2", "SSE4.1", "AVX2", "AVX-512"].index(widest)
+        n = 2 * (2**26 + 1)
+        done = subprocess.run([os.path.join(BENCH, "a-says")], input=f"{n}\n",
+                              capture_output=True, text=True, timeout=60, check=False)
+        self.assertEqual((done.returncode, done.stdout), (0, f"{product(n)}\n"))
+        slices = re.findall(r"^a: slice of (\d+) factors from (\d+): path (\d+), \d+ ticks$",
+                            done.stderr, re.M)
+        self.assertEqual(len(slices), len(done.stderr.splitlines()), done.stderr)
+        self.assertEqual([int(p) for _, _, p in slices[:12]], [first + c for c in range(4)] * 3)
+        self.assertIn(int(slices[-1][2]) - first, range(4))
+        self.assertEqual(len(slices), 13)
+        self.assertLessEqual(sum(int(f) for f, _, _ in slices), count(n))
 
     def test_doing_nothing_prints_nothing(self):
         self.assertEqual(run("do-nothing", 8), (0, ""))

@@ -52,6 +52,19 @@ SETS = [("AVX-512", "avx512f", "AVX512F"), ("AVX2", "avx2", "AVX2"), ("SSE4.1", 
 # is named for.
 SEED = 19
 
+# The model's a-says: each slice's ticks at 3 GHz, a candidate's factors
+# at its mix's speed, the rest on the candidate that it picks, the
+# fastest unless BenchRun.picks names another for the set.
+HZ = 3e9
+SLICE_FACTORS = 1 << 20
+CANDIDATES = {"AVX2": ("limit-avx2-10-1-0", "limit-avx2-6-6-3", "limit-avx2-7-7-5",
+                       "limit-avx2-13-1-0"),
+              "SSE4.1": ("limit-sse4.1-12-1-2", "limit-sse4.1-6-6-3", "limit-sse4.1-7-7-6",
+                         "limit-sse4.1-13-1-4"),
+              "SSE2": ("limit-sse2-7-7-4", "limit-sse2-7-7-6", "limit-sse2-6-6-6",
+                       "limit-sse2-7-7-5")}
+FIRST_PATH = {"AVX2": 8, "SSE4.1": 4, "SSE2": 0}
+
 
 def model(changes=None, noise=None):
     """{program: [start-up, seconds a multiplication, reading, noise]}:
@@ -62,10 +75,12 @@ def model(changes=None, noise=None):
     ms = {"bench/a@AVX2": 10.2, "bench/a@SSE4.1": 20.0, "bench/a@SSE2": 40.0,
           "bench/bench/reference": 1300.0, "bench/bench/reference-native": 65.0,
           "bench/bench/do-nothing": 0.0,
-          "bench/bench/limit-avx2-6-6-3": 12.0,
-          "bench/bench/limit-avx2-10-1-0": 10.0,
-          "bench/bench/limit-sse4.1-12-1-2": 19.5,
-          "bench/bench/limit-sse2-7-7-4": 39.0,
+          "bench/bench/limit-avx2-10-1-0": 10.0, "bench/bench/limit-avx2-6-6-3": 12.0,
+          "bench/bench/limit-avx2-7-7-5": 12.5, "bench/bench/limit-avx2-13-1-0": 13.0,
+          "bench/bench/limit-sse4.1-12-1-2": 19.5, "bench/bench/limit-sse4.1-6-6-3": 20.5,
+          "bench/bench/limit-sse4.1-7-7-6": 21.0, "bench/bench/limit-sse4.1-13-1-4": 22.0,
+          "bench/bench/limit-sse2-7-7-4": 39.0, "bench/bench/limit-sse2-7-7-6": 40.0,
+          "bench/bench/limit-sse2-6-6-6": 41.0, "bench/bench/limit-sse2-7-7-5": 42.0,
           "bench/bench/bare-avx2-6-3": 9.0,
           "bench/bench/bare-sse4.1-7-6": 18.0,
           "bench/bench/bare-sse2-7-0": 30.0,
@@ -97,7 +112,7 @@ class BenchRun(unittest.TestCase):
         self.cpuinfo = os.path.join(tmp, "cpuinfo")
         with open(self.cpuinfo, "w", encoding="utf-8") as f:
             f.write(CPUINFO)
-        self.machine, self.clock, self.runs_of_a, self.noise = {}, 0.0, 0, {}
+        self.machine, self.clock, self.runs_of_a, self.noise, self.picks = {}, 0.0, 0, {}, {}
         environment = {"PATH": os.path.join(ROOT, "tests", "bench-stand-ins") + os.pathsep
                        + os.environ["PATH"], "FAKE_LOG": self.log,
                        "FAKE_CXX": os.environ.get("CXX", "c++")}
@@ -108,6 +123,7 @@ class BenchRun(unittest.TestCase):
                         mock.patch.object(measure, "RUNS", 2),
                         mock.patch.object(measure, "WORK_RUNS", 3),
                         mock.patch.object(measure, "START_RUNS", 4),
+                        mock.patch.object(measure, "PICK_RUNS", 3),
                         mock.patch.object(measure, "BLOCK", 1.0),
                         mock.patch.object(measure, "time_one", self.time_one),
                         mock.patch.object(measure.time, "monotonic", lambda: self.clock)):
@@ -115,26 +131,54 @@ class BenchRun(unittest.TestCase):
             self.addCleanup(patcher.stop)
         self.run_module = load_run()
 
-    def time_one(self, program, input_path):
+    def says(self, instruction_set, said):
+        """a-says' work on the set, in seconds, as its slices' ticks have it,
+        writing the slices to the file said."""
+        def rate(target):
+            return self.machine[f"bench/bench/{target}"][1] * HZ
+
+        trial = [c for _ in range(3) for c in range(4)]
+        pick = self.picks.get(instruction_set, min(range(4), key=lambda c: rate(
+            CANDIDATES[instruction_set][c])))
+        rest = MULTIPLICATIONS - len(trial) * SLICE_FACTORS
+        slices = [(SLICE_FACTORS, c) for c in trial] + [(rest, pick)]
+        k, ticks = 1, 0
+        with open(said, "w", encoding="utf-8") as f:
+            for factors, c in slices:
+                t = round(factors * rate(CANDIDATES[instruction_set][c]))
+                print(f"a: slice of {factors} factors from {k}: path"
+                      f" {FIRST_PATH[instruction_set] + c}, {t} ticks", file=f)
+                k, ticks = k + factors, ticks + t
+        return ticks / HZ
+
+    def time_one(self, program, input_path, said=None):
         """A run's time as the model has it: its program's start-up plus its
         work for the input, a's on the set that the C library would give
         it, the widest that CPUINFO's flags show and the GLIBC_TUNABLES do
-        not hide. Every third run of a is half as slow again, so that a's
-        fastest runs, and the median of its start-up's ratios pass by pass,
-        meet the goals where means would not. The machine's clock moves on
-        by that time; each run is logged as "timed PROGRAM INPUT"."""
+        not hide, a-says' as its slices have it (says). Every third run of
+        a is half as slow again, so that a's fastest runs, and the median of
+        its start-up's ratios pass by pass, meet the goals where means would
+        not. The machine's clock moves on by that time; each run is logged
+        as "timed PROGRAM INPUT"."""
         path, tunables = program
         with open(input_path, "rb") as f:
             token = (f.read(16).split() or [b""])[0]
         relative = os.path.relpath(path, os.path.join(self.tmp.name, "build"))
-        if path.endswith("/a"):
+        taken = None
+        if path.endswith(("/a", "/a-says")):
             hidden = re.fullmatch(r"glibc\.cpu\.hwcaps=(\S+)", tunables).group(1).split(",") \
                 if tunables else []
-            relative += "@" + next(s for s, flag, hwcap in SETS
-                                   if flag in CPUINFO.split() and f"-{hwcap}" not in hidden)
-            self.runs_of_a += 1
-        start, each, reading, noise = self.machine[relative]
-        t = start + (each * max(int(token) // 2 - 1, 0) if token.isdigit() else reading)
+            taken = next(s for s, flag, hwcap in SETS
+                         if flag in CPUINFO.split() and f"-{hwcap}" not in hidden)
+            relative += "@" + taken
+            self.runs_of_a += path.endswith("/a")
+        if path.endswith("/a-says"):
+            self.assertIsNotNone(said, "a-says' standard error is not kept")
+            start, t = 0.005, 0.005 + self.says(taken, said)
+            noise = 0.0
+        else:
+            start, each, reading, noise = self.machine[relative]
+            t = start + (each * max(int(token) // 2 - 1, 0) if token.isdigit() else reading)
         t *= 1.5 if path.endswith("/a") and self.runs_of_a % 3 == 0 else 1.0
         t *= 1 + noise * self.noise.setdefault(relative, random.Random(f"{SEED} {relative}")).random()
         with open(self.log, "a", encoding="utf-8") as log:
@@ -142,10 +186,13 @@ class BenchRun(unittest.TestCase):
         self.clock += t
         return t
 
-    def bench(self, changes=None, others=0.01, args=("--rounds", "2", "--check"), noise=None):
+    def bench(self, changes=None, others=0.01, args=("--rounds", "2", "--check"), noise=None,
+              picks=None):
         """bench/run's (exit status, standard output, standard error), the
-        machine's other work being `others` processors."""
+        machine's other work being `others` processors, a-says picking
+        the candidate that picks gives for a set, else the fastest."""
         self.machine, self.runs_of_a, self.noise = model(changes, noise), 0, {}
+        self.picks = picks or {}
         out, err = io.StringIO(), io.StringIO()
         own = 0.3  # processors' worth of bench/run's own time
         with mock.patch.object(measure, "snapshot", lambda: (
@@ -195,10 +242,20 @@ class BenchRun(unittest.TestCase):
                 # timing doing nothing too, which start-up is judged beside
                 # pass by pass.
                 ({}, {"bench/a@AVX2": 0.3}, 0.01, "120", 1, "a against its limit; a start-up",
-                 ("a start-up", START, "do-nothing"))):
+                 ("a start-up", START, "do-nothing")),
+                # a-says picking AVX2's slowest candidate, at 1.30 of the
+                # fastest, in every run; and a candidate so slow that the
+                # trial's slices on it cost 2.6% of the run, a-says then at
+                # 1.03 of the fastest.
+                ({"pick": 3}, None, 0.01, "120", 1, "a: wrong picks; a's pick against the"
+                 " fastest candidate; a's pick past 1.05 of the fastest candidate", None),
+                ({"bench/bench/limit-avx2-13-1-0": 100.0}, None, 0.01, "120", 1, "a's trial",
+                 None)):
             with self.subTest(changes=changes, noise=noise, others=others, budget=budget):
-                ran = self.bench(changes, others, ("--rounds", "2", "--check", "--budget", budget,
-                                                   "--save", self.saved), noise)
+                picks = {"AVX2": changes["pick"]} if "pick" in changes else None
+                ran = self.bench({k: v for k, v in changes.items() if k != "pick"}, others,
+                                 ("--rounds", "2", "--check", "--budget", budget,
+                                  "--save", self.saved), noise, picks)
                 self.assertEqual(ran[0], status, ran[1] + ran[2])
                 if missed:
                     self.assertIn(f"Not met: {missed}.\n", ran[1])
@@ -303,7 +360,7 @@ class BenchRun(unittest.TestCase):
         # Of the stand-in's nine mixes, AVX-512's two are left out: their
         # loops would die here.
         self.assertEqual([m.target for m in run.mixes if m.instruction_set == "AVX-512"], [])
-        self.assertEqual(len(run.mixes), 7)
+        self.assertEqual(len(run.mixes), 15)
         self.assertEqual(run.load, 0.01)
         self.assertEqual(run.machine["vendor"], "AuthenticAMD")
         every = {c for b in record.batches(run.mixes, run.sets, None) for c in b.commands}
@@ -313,6 +370,20 @@ class BenchRun(unittest.TestCase):
         # as much again.
         for case, runs in (("8", 2 * 4), ("10000", 2 * 2), (HALF, 2 * 3)):
             self.assertEqual(len(run.times[case]["a"]), runs)
+        # Each run of a-says, on each path, its pick and its trial's cost:
+        # its slices on the slower candidates, less what the pick would
+        # have taken for their factors, over every slice's ticks.
+        for says, s in (("a-says", "AVX2"), ("a-says@SSE4.1", "SSE4.1"), ("a-says@SSE2", "SSE2")):
+            with self.subTest(says):
+                work = [model()["bench/bench/" + c][1] for c in CANDIDATES[s]]
+                trial = 3 * SLICE_FACTORS * sum(work)
+                cost = (trial - 12 * SLICE_FACTORS * work[0]) / (
+                    trial + (MULTIPLICATIONS - 12 * SLICE_FACTORS) * work[0])
+                self.assertEqual(run.picks[says], [0] * 2 * 3)
+                self.assertEqual(len(run.trial_costs[says]), 2 * 3)
+                for c in run.trial_costs[says]:
+                    self.assertAlmostEqual(c, cost, places=5)
+                self.assertGreater(cost, 0)
         a = run.times[LARGE]["a"]
         self.assertEqual(len(set(a)), 2)
         self.assertAlmostEqual(min(a), 0.005 + 0.0102, places=9)
@@ -328,9 +399,10 @@ class BenchRun(unittest.TestCase):
         # The limit's mixes and the bare multiplier's, those of sets that
         # the processor runs.
         work |= {(f"bench/bench/{mix}", LARGE)
-                 for mix in ("limit-avx2-6-6-3", "limit-avx2-10-1-0", "limit-sse4.1-12-1-2",
-                             "limit-sse2-7-7-4", "bare-avx2-6-3", "bare-sse4.1-7-6",
-                             "bare-sse2-7-0")}
+                 for mix in (*(c for s in CANDIDATES.values() for c in s), "bare-avx2-6-3",
+                             "bare-sse4.1-7-6", "bare-sse2-7-0")}
+        # a-says on each path, at the worst case.
+        work |= {(f"bench/bench/a-says@{s}", LARGE) for s in CANDIDATES}
         reading = {(p, "spaces") for p in ("bench/a@AVX2", "bench/bench/reference")}
         self.assertLessEqual(work | reading, timed)
         self.assertIn(("bench/bench/do-nothing", "8"), timed)
@@ -511,6 +583,20 @@ class BenchRun(unittest.TestCase):
         with self.assertRaises(PermissionError):
             TIME_ONE((empty, ""), os.path.join(self.tmp.name, "input"))
 
+    def test_standard_error_goes_to_the_file_given_for_it(self):
+        program = os.path.join(self.tmp.name, "says")
+        with open(program, "w", encoding="utf-8") as f:
+            f.write("#!/bin/sh\necho said >&2\n")
+        os.chmod(program, 0o755)
+        said = os.path.join(self.tmp.name, "said")
+        for before in ("", "a longer text from the run before\n"):
+            with self.subTest(before=before):
+                with open(said, "w", encoding="utf-8") as f:
+                    f.write(before)
+                TIME_ONE((program, ""), os.devnull, said)
+                with open(said, encoding="utf-8") as f:
+                    self.assertEqual(f.read(), "said\n")
+
     def test_a_timing_is_the_time_the_run_takes_not_its_processor_time(self):
         program = os.path.join(self.tmp.name, "sleeps")
         with open(program, "w", encoding="utf-8") as f:
@@ -519,6 +605,22 @@ class BenchRun(unittest.TestCase):
         seconds = TIME_ONE((program, ""), os.devnull)
         self.assertGreaterEqual(seconds, 0.2)
         self.assertLess(seconds, 2.0, "a shell started, and a sleep")
+
+    def test_a_says_that_says_no_trial_of_its_set_ends_the_run(self):
+        rest = "a: slice of 900 factors from 101: path 9, 1800 ticks\n"
+        trial = "a: slice of 100 factors from 1: path 8, 300 ticks\n"
+        # (what a-says wrote, its set's first path, the pick and cost, or None):
+        # the trial 100 ticks over the rest's 2 a factor, of 2100.
+        for said, first, expected in ((trial + rest, 8, (1, round(100 / 2100, 6))),
+                                      (rest, 8, None), ("", 8, None), (trial + rest, 4, None),
+                                      (trial + rest, 12, None),
+                                      (trial + rest.replace("path 9", "path 12"), 8, None)):
+            with self.subTest(said=said, first=first):
+                if expected:
+                    self.assertEqual(measure.trial(said, first), expected)
+                else:
+                    with self.assertRaisesRegex(measure.Failed, "a-says said no trial"):
+                        measure.trial(said, first)
 
     def test_a_program_that_fails_ends_the_run_with_status_1_and_saves_nothing(self):
         def fails(program, input_path):
