@@ -76,7 +76,7 @@ constexpr std::array<std::array<std::uint32_t, 4>, std::size_t { 4 } * candidate
     { VECTORS(avx512, 8), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 6), 16 },
     { VECTORS(avx512, 7), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
     { VECTORS(avx512, 6), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
-    { VECTORS(avx512, 8), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 5), 16 },
+    { VECTORS(avx512, 7), OWN_FACTORS(avx512, 1), SCALAR_LANES(avx512, 6), 16 },
 } };
 // The most lanes that the registers let a shape take: 15 vectors of 16
 // lanes, 6 scalar lanes (the loop's .error refuses more). The tests sweep

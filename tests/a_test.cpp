@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include <optional>
 #include <ostream>
 #include <poll.h>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -683,16 +683,28 @@ struct Slice {
 
 std::vector<Slice> slices_said(std::string const& err)
 {
-    static std::regex const line(
-        R"(a: slice of (\d+) factors from (\d+): path (\d+), \d+ ticks\n)");
+    std::string_view rest = err;
+    auto literal = [&rest](std::string_view text) {
+        bool const there = rest.starts_with(text);
+        if (there) {
+            rest.remove_prefix(text.size());
+        }
+        return there;
+    };
+    auto number = [&rest](std::int64_t& value) {
+        auto const [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), value);
+        rest.remove_prefix(static_cast<std::size_t>(end - rest.data()));
+        return error == std::errc {};
+    };
     std::vector<Slice> slices;
-    std::size_t at = 0;
-    for (std::smatch m; std::regex_search(err.begin() + static_cast<std::ptrdiff_t>(at), err.end(),
-             m, line, std::regex_constants::match_continuous);
-         at += static_cast<std::size_t>(m.length())) {
-        slices.push_back({ std::stoll(m[1]), std::stoll(m[2]), std::stoll(m[3]) });
+    Slice s {};
+    std::int64_t ticks = 0;
+    while (literal("a: slice of ") && number(s.factors) && literal(" factors from ")
+        && number(s.from) && literal(": path ") && number(s.path) && literal(", ") && number(ticks)
+        && literal(" ticks\n")) {
+        slices.push_back(s);
     }
-    EXPECT_EQ(at, err.size()) << "standard error: " << err;
+    EXPECT_TRUE(rest.empty()) << "standard error: " << err;
     return slices;
 }
 
