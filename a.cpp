@@ -111,8 +111,9 @@ constexpr std::uint32_t lanes_from = shipped_lanes_from;
 // instruction of every x86-64, with no call into the kernel, and ticks at
 // a fixed rate; a slice that an interrupt lands in, or that runs while the
 // core changes its clock for wide vectors, is slow, and the candidate's
-// other turn stands for it. The trial's slices are work done, not work
-// added: only their time on the slower candidates is lost.
+// other turns stand for it. The trial's slices are work done, not work
+// added: only their time on the slower candidates is lost
+// (bench/measurements/sweeps.md, "The trial", gives the figures).
 #if defined(A_TEST_TRIAL_FROM)
 constexpr std::uint32_t trial_from = A_TEST_TRIAL_FROM;
 #else
