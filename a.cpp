@@ -111,8 +111,9 @@ constexpr std::uint32_t lanes_from = shipped_lanes_from;
 // instruction of every x86-64, with no call into the kernel, and ticks at
 // a fixed rate; a slice that an interrupt lands in, or that runs while the
 // core changes its clock for wide vectors, is slow, and the candidate's
-// other turns stand for it. The trial's slices are work done, not work
-// added: only their time on the slower candidates is lost
+// other turns stand for it: many short turns do, where a few long ones
+// can all be slowed. The trial's slices are work done, not work added:
+// only their time on the slower candidates is lost
 // (bench/measurements/sweeps.md, "The trial", gives the figures).
 #if defined(A_TEST_TRIAL_FROM)
 constexpr std::uint32_t trial_from = A_TEST_TRIAL_FROM;
@@ -122,9 +123,9 @@ constexpr std::uint32_t trial_from = 1U << 26;
 #if defined(A_TEST_SLICE_FACTORS)
 constexpr std::uint32_t slice_factors = A_TEST_SLICE_FACTORS;
 #else
-constexpr std::uint32_t slice_factors = 1U << 20;
+constexpr std::uint32_t slice_factors = 1U << 18;
 #endif
-constexpr std::uint32_t turns = 3;
+constexpr std::uint32_t turns = 12;
 // Test builds may fix what the trial measures, so that this candidate is
 // the fastest, and say each slice on standard error.
 #if defined(A_TEST_FASTEST)

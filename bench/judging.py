@@ -83,13 +83,18 @@ GOAL_WRONG = 5.0
 # a-says' work over the fastest candidate's in the same pass: the median at
 # most GOAL_PICK, what the trial's slices on the slower candidates cost and
 # a wrong pick now and then; and past PICK_PAST, a plain count, in at most
-# GOAL_PAST percent of the passes, as for wrong picks.
+# GOAL_PAST percent of the passes more than are as far below, under
+# 1 / PICK_PAST. Two runs of one program in one pass differ by that much
+# either way where the machine's speed wanders within a pass, and as often
+# either way, as each path's programs take a fresh order each pass
+# (measure.fresh_order): the passes below count what the wander alone puts
+# past, and a pick that slows some runs puts more past than below.
 GOAL_PICK = 1.03
 PICK_PAST = 1.05
 GOAL_PAST = 5.0
 # The trial's own cost, the median over the runs, in percent of the whole
 # run at most: its slices on the slower candidates, less what the rest's
-# candidate would have taken for the same factors. 12 slices of 2^20
+# candidate would have taken for the same factors. 48 slices of 2^18
 # factors of the worst case's 2^30 take about 1.2% of the run, the most of
 # it on candidates near the fastest.
 GOAL_TRIAL = 1.0
@@ -274,6 +279,8 @@ class Pick(NamedTuple):
     fastest: str  # the target of the fastest candidate
     picked: list  # [the target each run of a-says picked]
     ratios: list  # [a-says' work over the fastest candidate's, pass by pass]
+    past: float  # the share of the ratios past PICK_PAST
+    below: float  # the share of the ratios as far below, under 1 / PICK_PAST
     verdicts: list  # [Verdict]
 
 
@@ -288,13 +295,15 @@ def pick(record, p):
     wrong = sum(as_printed(work[t] / work[fastest]) > PICK_WRONG for t in picked)
     says, best = [t - nothing for t in times[p.says]], [t - nothing for t in times[fastest]]
     ratios = [x / y for x, y in zip(says, best)]
+    past = sum(as_printed(r) > PICK_PAST for r in ratios) / len(ratios)
+    below = sum(as_printed(1 / r) > PICK_PAST for r in ratios) / len(ratios)
     timed = tuple((PICK, x) for x in (DO_NOTHING, p.says, *targets))
     verdicts = [
         share(f"{p.program}: wrong picks", wrong / len(picked), GOAL_WRONG, timed),
         paired_verdict(f"{p.program}'s pick against the fastest candidate", says, best,
                        GOAL_PICK, timed),
-        share(f"{p.program}'s pick past {PICK_PAST:.2f} of the fastest candidate",
-              sum(as_printed(r) > PICK_PAST for r in ratios) / len(ratios), GOAL_PAST, timed),
+        share(f"{p.program}'s pick past {PICK_PAST:.2f} of the fastest candidate, more than"
+              " as far below", past - below, GOAL_PAST, timed),
         share(f"{p.program}'s trial", statistics.median(record.trial_costs[p.says]), GOAL_TRIAL,
               timed)]
-    return Pick(work, fastest, picked, ratios, verdicts)
+    return Pick(work, fastest, picked, ratios, past, below, verdicts)

@@ -6,7 +6,8 @@ progress, on standard error.
 Each round times every batch of record.batches in turn. Within a batch the
 programs are timed in alternation, one run each in every pass over them,
 so that a drift of the machine between passes lands on every program alike
-instead of whole in the ratio of two. A timing is one run, from
+instead of whole in the ratio of two; in the pick's batch each path's
+a-says and candidates take a fresh order each pass (fresh_order). A timing is one run, from
 posix_spawn to wait4: the same cost of starting a program lands on every
 program, and doing nothing's timings show it. After the rounds, the
 verdicts still within the timings' spread (judging.py) are timed further
@@ -14,6 +15,7 @@ in the same way."""
 
 import contextlib
 import os
+import random
 import platform
 import re
 import shlex
@@ -256,14 +258,32 @@ def untimed(trials):
     return {"firsts": trials["firsts"], "picks": {}, "trial_costs": {}}
 
 
-def time_pass(tmp, commands, exe, times, trials):
-    """Times each command, (case, program), once in turn, adding each
+def fresh_order(commands, says, order):
+    """commands, each a-says of says and the candidates after it up to the
+    next a-says shuffled by the random.Random order. The machine's speed
+    drifts within a pass too: a program always timed just after another
+    would be timed at another speed than one always timed later, and a
+    pick judged pass by pass would follow that place, not the pick."""
+    groups = []
+    for c in commands:
+        if c[1] in says or not groups:
+            groups.append([])
+        groups[-1].append(c)
+    for g in groups:
+        if g[0][1] in says:
+            order.shuffle(g)
+    return [c for g in groups for c in g]
+
+
+def time_pass(tmp, commands, exe, times, trials, order):
+    """Times each command, (case, program), once in turn, those of the pick
+    in a fresh order (fresh_order) drawn from order, adding each
     timing to times: {case: {program: [seconds]}}; and for each run of
     a-says on a path, trials["firsts"] giving it the path's first_path,
     what its trial picked and what it cost to trials["picks"] and
     trials["trial_costs"]: {program: [...]}. a-says' standard error is a
     file, read after the run's timing."""
-    for case, p in commands:
+    for case, p in fresh_order(commands, trials["firsts"], order):
         said = os.path.join(tmp, "said") if p in trials["firsts"] else None
         seconds = time_one(exe[p], os.path.join(tmp, case), *([said] if said else []))
         times.setdefault(case, {}).setdefault(p, []).append(seconds)
@@ -295,7 +315,7 @@ def clock(seconds):
     return f"{int(seconds) // 60}:{int(seconds) % 60:02d}"
 
 
-def time_rounds(tmp, every, exe, rounds, times, trials):
+def time_rounds(tmp, every, exe, rounds, times, trials, order):
     took = [0.0] * len(every)  # seconds that each batch took in the last round
     first = time.monotonic()
     for i in range(rounds):
@@ -313,13 +333,13 @@ def time_rounds(tmp, every, exe, rounds, times, trials):
                 passes = PICK_RUNS if batch.commands[0][0] == PICK else START_RUNS
             if i == 0:
                 for _ in range(WARMUP):
-                    time_pass(tmp, batch.commands, exe, {}, untimed(trials))
+                    time_pass(tmp, batch.commands, exe, {}, untimed(trials), order)
             for _ in range(passes):
-                time_pass(tmp, batch.commands, exe, times, trials)
+                time_pass(tmp, batch.commands, exe, times, trials, order)
             took[j] = time.monotonic() - start
 
 
-def time_further(tmp, every, exe, times, trials, within, budget):
+def time_further(tmp, every, exe, times, trials, order, within, budget):
     """Times the programs of the verdicts that within(times) finds within
     the timings' spread further, in alternation, a block of passes at a
     time, until it finds none or budget seconds are spent: the seconds
@@ -337,7 +357,7 @@ def time_further(tmp, every, exe, times, trials, within, budget):
                     for c in b.commands if b.paired or c in wanted]
         end = time.monotonic() + min(BLOCK, budget - spent)
         while time.monotonic() < end:
-            time_pass(tmp, commands, exe, times, trials)
+            time_pass(tmp, commands, exe, times, trials, order)
 
 
 def write_inputs(tmp, cases):
@@ -385,10 +405,13 @@ def measure(rounds, budget, against=None):
     with tempfile.TemporaryDirectory() as tmp:
         write_inputs(tmp, {case for batch in every for case, _ in batch.commands})
         first = snapshot()
-        time_rounds(tmp, every, exe, rounds, times, trials)
-        spent = time_further(tmp, every, exe, times, trials, budget=budget, within=lambda t: judge(
-            base._replace(times=t, picks=trials["picks"], trial_costs=trials["trial_costs"],
-                          load=others(first, snapshot()))).within_spread())
+        # Seeded: a run's orders are the same wherever it runs.
+        order = random.Random(0)
+        time_rounds(tmp, every, exe, rounds, times, trials, order)
+        spent = time_further(tmp, every, exe, times, trials, order, budget=budget,
+                             within=lambda t: judge(base._replace(
+                                 times=t, picks=trials["picks"], trial_costs=trials["trial_costs"],
+                                 load=others(first, snapshot()))).within_spread())
         load = others(first, snapshot())
     return base._replace(times=times, picks=trials["picks"], trial_costs=trials["trial_costs"],
                          load=round(load, 4), spent=spent)

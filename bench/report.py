@@ -161,7 +161,8 @@ def picks(r):
             " own cost, its slices less what the rest's candidate would have taken, in the"
             " whole run:", "",
             f"| a | runs | wrong picks | a-says / fastest, median | past {PICK_PAST:.2f} |"
-            " trial's cost, median |", "|---|---|---|---|---|---|"]
+            f" below 1 / {PICK_PAST:.2f} | past, more than below | trial's cost, median |",
+            "|---|---|---|---|---|---|---|---|"]
     mixes = {m.target: m for m in r.mixes}
     for p in r.paths:
         chosen = pick(r, p)
@@ -172,11 +173,13 @@ def picks(r):
                          f" {chosen.picked.count(target)} of {len(chosen.picked)} |")
         wrong, median, past, cost = (v.ratio for v in chosen.verdicts)
         rows.append(f"| {p.program} | {len(chosen.picked)} | {wrong:.1f}% | {median:.2f} |"
-                    f" {past:.1f}% | {cost:.1f}% |")
+                    f" {100 * chosen.past:.1f}% | {100 * chosen.below:.1f}% | {past:.1f}% |"
+                    f" {cost:.1f}% |")
     return [*lines, *rows, "", f"Goals: a pick is wrong where its candidate's work is beyond"
             f" {PICK_WRONG:.2f} of the fastest's, in at most {GOAL_WRONG:.1f}% of the runs;"
             f" a-says / fastest at most {GOAL_PICK:.2f}, the median, and past {PICK_PAST:.2f}"
-            f" in at most {GOAL_PAST:.1f}% of the passes; the trial's cost at most"
+            f" in at most {GOAL_PAST:.1f}% of the passes more than below 1 / {PICK_PAST:.2f};"
+            f" the trial's cost at most"
             f" {GOAL_TRIAL:.1f}%, the median."]
 
 

@@ -670,7 +670,7 @@ TEST_P(EachPathHere, EachCandidatePickedAgreesWithItsProduct)
     for (std::string const& path : pick_paths()) {
         SCOPED_TRACE(path);
         expect_answers(
-            { .path = path, .env = env_of(GetParam()) }, through_the_trial(7), odd_product);
+            { .path = path, .env = env_of(GetParam()) }, through_the_trial(23), odd_product);
     }
 }
 
@@ -825,10 +825,10 @@ protected:
 // With the trial's own timings, and with each candidate picked.
 TEST_P(EachModel, OddFactorBuildsTakeTheModelsPathAndAgreeWithTheirProduct)
 {
-    expect_answers(setup(A_ODD_PATH), through_the_trial(29), odd_product);
+    expect_answers(setup(A_ODD_PATH), through_the_trial(97), odd_product);
     for (std::string const& path : pick_paths()) {
         SCOPED_TRACE(path);
-        expect_answers(setup(path), through_the_trial(97), odd_product);
+        expect_answers(setup(path), through_the_trial(331), odd_product);
     }
 }
 

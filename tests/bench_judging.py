@@ -370,6 +370,8 @@ class Picks(unittest.TestCase):
         # the fastest, 2 at 1.09, 3 at 1.12; 50 runs in 50 passes.
         runs = 50
         wrong = [0, *[1] * (runs - 1)]
+        past = (f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest candidate, more than as far"
+                " below")
 
         def some(count, then, otherwise=1):
             return lambda i: then if i < count else otherwise
@@ -383,10 +385,14 @@ class Picks(unittest.TestCase):
                 ("a-says at 1.02 of the fastest", None, some(runs, 1.02), None, []),
                 ("a-says at 1.04 of the fastest", None, some(runs, 1.04), None,
                  ["a@AVX2's pick against the fastest candidate"]),
-                # Past 1.05 in 2 passes of 50, and in 3.
+                # Past 1.05 in 2 passes of 50, and in 3; then in 3 with one as
+                # far below, and in 10 with 7 below, where the speed wanders.
                 ("a-says at 1.06 twice", None, some(2, 1.06), None, []),
-                ("a-says at 1.06 three times", None, some(3, 1.06), None,
-                 [f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest candidate"]),
+                ("a-says at 1.06 three times", None, some(3, 1.06), None, [past]),
+                ("a-says at 1.06 three times, 1 / 1.06 once", None,
+                 lambda i: [1.06, 1.06, 1.06, 1 / 1.06][i] if i < 4 else 1, None, []),
+                ("a-says at 1.06 ten times, 1 / 1.06 seven", None,
+                 lambda i: 1.06 if i < 10 else 1 / 1.06 if i < 17 else 1, None, [past]),
                 ("the trial at 0.9%", None, None, [0.009] * runs, []),
                 ("the trial at 1.1% in half the runs", None, None,
                  [0.011] * (runs // 2 + 1) + [0.0] * (runs // 2 - 1), ["a@AVX2's trial"])):
@@ -415,7 +421,8 @@ class Picks(unittest.TestCase):
         self.assertEqual(failed, [])
         self.assertEqual(withheld, ["a@AVX2: wrong picks",
                                     "a@AVX2's pick against the fastest candidate",
-                                    f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest candidate",
+                                    f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest"
+                                    " candidate, more than as far below",
                                     "a@AVX2's trial"])
 
 

@@ -248,7 +248,8 @@ class BenchRun(unittest.TestCase):
                 # trial's slices on it cost 2.6% of the run, a-says then at
                 # 1.03 of the fastest.
                 ({"pick": 3}, None, 0.01, "120", 1, "a: wrong picks; a's pick against the"
-                 " fastest candidate; a's pick past 1.05 of the fastest candidate", None),
+                 " fastest candidate; a's pick past 1.05 of the fastest candidate, more than as"
+                 " far below", None),
                 ({"bench/bench/limit-avx2-13-1-0": 100.0}, None, 0.01, "120", 1, "a's trial",
                  None)):
             with self.subTest(changes=changes, noise=noise, others=others, budget=budget):
@@ -513,6 +514,28 @@ class BenchRun(unittest.TestCase):
         commands = sum(len(b.commands) for b in record.batches(run.mixes, run.sets, run.against))
         timings = sum(len(t) for row in run.times.values() for t in row.values())
         self.assertEqual((run.timing["warmup"], runs - timings), (1, commands))
+
+    def test_each_paths_programs_of_the_pick_take_a_fresh_order_each_pass(self):
+        self.bench(args=("--rounds", "2", "--save", self.saved))
+        run = record.load(self.saved)
+        batch = record.batches(run.mixes, run.sets, None)[-1].commands
+        # As logged: a-says on the widest set named for it.
+        names = [("bench/bench/" + (f"{p}@{run.sets[0]}" if p == "a-says" else p), LARGE)
+                 for _, p in batch]
+        with open(self.log, encoding="utf-8") as f:
+            timed = [tuple(line.split()[1:]) for line in f if line.startswith("timed")]
+        # The pick's passes, the warm-up's among them: do-nothing, then each
+        # path's a-says and candidates, in their places but not their order.
+        starts = [i for i, t in enumerate(timed) if t == names[0] and i + len(names) <= len(timed)
+                  and sorted(timed[i:i + len(names)]) == sorted(names)]
+        self.assertEqual(len(starts), 1 + 2 * 3)
+        groups = [range(1 + 5 * g, 6 + 5 * g) for g in range(3)]
+        for i in starts:
+            for g in groups:
+                self.assertEqual(sorted(timed[i + j] for j in g), sorted(names[j] for j in g))
+        for g in groups:
+            orders = {tuple(timed[i + j] for j in g) for i in starts}
+            self.assertGreater(len(orders), 3, orders)
 
     def test_steal_time_counts_as_other_work(self):
         tick = os.sysconf("SC_CLK_TCK")
