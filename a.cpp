@@ -112,7 +112,11 @@ constexpr std::uint32_t lanes_from = shipped_lanes_from;
 // a fixed rate; a slice that an interrupt lands in, or that runs while the
 // core changes its clock for wide vectors, is slow, and the candidate's
 // other turns stand for it: many short turns do, where a few long ones
-// can all be slowed. The trial's slices are work done, not work added:
+// can all be slowed. The trial starts after a lead-in of `lead_in_factors`
+// with the first candidate, untimed: a core that changes its clock for wide
+// vectors does so in steps over some hundreds of microseconds, and in one
+// of them a candidate of fewer vectors runs as fast as the fastest does
+// after. The lead-in and the trial's slices are work done, not work added:
 // only their time on the slower candidates is lost
 // (bench/measurements/sweeps.md, "The trial", gives the figures).
 #if defined(A_TEST_TRIAL_FROM)
@@ -126,6 +130,7 @@ constexpr std::uint32_t slice_factors = A_TEST_SLICE_FACTORS;
 constexpr std::uint32_t slice_factors = 1U << 18;
 #endif
 constexpr std::uint32_t turns = 12;
+constexpr std::uint32_t lead_in_factors = 64 * slice_factors;
 // Test builds may fix what the trial measures, so that this candidate is
 // the fastest, and say each slice on standard error.
 #if defined(A_TEST_FASTEST)
@@ -283,8 +288,9 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         constexpr std::size_t vectors_at = 16; // 64 bytes in
         alignas(64) static std::array<std::uint32_t, vectors_at + std::size_t { 16 } * 16> state;
 
-        // One pass a slice: the trial's slices, each candidate's in turn,
-        // then one slice of the rest with the candidate picked. In each of
+        // One pass a slice: the lead-in and the trial's slices, each
+        // candidate's in turn, then one slice of the rest with the candidate
+        // picked. In each of
         // a slice's `rounds` rounds every lane takes one factor: the vector
         // lanes the slice's first rounds * vector_lanes, a vector's lanes
         // at a time, the scalar lanes the next rounds * scalar_lanes.
@@ -297,8 +303,9 @@ int main() // NOLINT(readability-function-cognitive-complexity)
         std::uint64_t best_ticks = 0;
         std::uint64_t best_factors = 0;
         for (std::uint32_t slice = 0;; ++slice) {
-            bool const timed = trial && slice < turns * candidates;
-            std::uint32_t const candidate = timed ? slice % candidates : pick;
+            bool const lead_in = trial && slice == 0;
+            bool const timed = trial && slice >= 1 && slice <= turns * candidates;
+            std::uint32_t const candidate = timed ? (slice - 1) % candidates : pick;
             std::uint32_t const path = candidates * set + candidate;
             std::uint32_t const vectors = shapes[path][0];
             bool const own_factors = shapes[path][1] != 0;
@@ -306,8 +313,9 @@ int main() // NOLINT(readability-function-cognitive-complexity)
             std::uint32_t const vector_lanes = vectors * lanes_per_vector;
             std::uint32_t const lanes = vector_lanes + scalar_lanes;
             std::uint32_t rounds = (factor_count - k + 1) / lanes;
-            if (timed) {
-                rounds = std::min(rounds, std::max(slice_factors / lanes, 1U));
+            if (lead_in || timed) {
+                rounds = std::min(
+                    rounds, std::max((lead_in ? lead_in_factors : slice_factors) / lanes, 1U));
             }
             if (rounds == 0) {
                 break;
@@ -544,6 +552,9 @@ int main() // NOLINT(readability-function-cognitive-complexity)
                     rounds * lanes, k, path, static_cast<unsigned long long>(ticks));
             }
             k += rounds * lanes;
+            if (lead_in) {
+                continue;
+            }
             if (!timed) {
                 break;
             }

@@ -94,9 +94,9 @@ PICK_PAST = 1.05
 GOAL_PAST = 5.0
 # The trial's own cost, the median over the runs, in percent of the whole
 # run at most: its slices on the slower candidates, less what the rest's
-# candidate would have taken for the same factors. 48 slices of 2^18
-# factors of the worst case's 2^30 take about 1.2% of the run, the most of
-# it on candidates near the fastest.
+# candidate would have taken for the same factors. The lead-in of 2^24
+# factors on the first candidate and 48 slices of 2^18 are 2.8% of the
+# worst case's 2^30, the most of them on candidates near the fastest.
 GOAL_TRIAL = 1.0
 
 

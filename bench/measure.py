@@ -241,9 +241,10 @@ SLICE = re.compile(r"a: slice of (\d+) factors from \d+: path (\d+), (\d+) ticks
 
 def trial(text, first_path):
     """(the candidate picked, the trial's own cost) from what a-says wrote,
-    a line a slice, the last the rest with the candidate picked: the
-    trial's slices' ticks less what their factors would take at the rest's
-    ticks a factor, over every slice's ticks; Failed where it said no
+    a line a slice, the last the rest with the candidate picked: the ticks
+    of the slices before it, the lead-in's and the trial's, less what their
+    factors would take at the rest's ticks a factor, over every slice's
+    ticks; Failed where it said no
     trial, or a path not of its set."""
     slices = [tuple(map(int, m.groups())) for m in SLICE.finditer(text)]
     if len(slices) < 2 or not 0 <= slices[-1][1] - first_path < CANDIDATES:

@@ -641,12 +641,13 @@ std::vector<std::string> pick_paths()
 }
 
 // n = 2f + 2 has f factors: every `step`th count of factors from 0 through
-// the trial's slices of one round each (A_TURNS of every candidate) and
-// three rounds of as many lanes as any path can deal them to after them.
+// the lead-in and the trial's slices of one round each (A_TURNS of every
+// candidate) and three rounds of as many lanes as any path can deal them
+// to after them.
 std::vector<std::int64_t> through_the_trial(std::int64_t step)
 {
     std::vector<std::int64_t> ns { -3, -2 };
-    for (std::int64_t f = 0; f <= ((A_TURNS * A_CANDIDATES) + 3) * std::int64_t { A_MOST_LANES };
+    for (std::int64_t f = 0; f <= ((A_TURNS * A_CANDIDATES) + 4) * std::int64_t { A_MOST_LANES };
          f += step) {
         ns.push_back(2 * f + 2);
     }
@@ -708,10 +709,11 @@ std::vector<Slice> slices_said(std::string const& err)
     return slices;
 }
 
-// The trial gives each candidate of the path's instruction set its slices
-// in turn, A_TURNS times over, and the rest of the factors, but for the
-// tail, to the fastest; the slices follow one another from the first
-// factor with neither gap nor overlap.
+// The trial's lead-in takes the first candidate of the path's instruction
+// set; then the trial gives each candidate its slices in turn, A_TURNS
+// times over, and the rest of the factors, but for the tail, to the
+// fastest; the slices follow one another from the first factor with
+// neither gap nor overlap.
 TEST_P(EachPathHere, TrialTimesEachCandidateInTurnThenTheFastestRunsTheRest)
 {
     constexpr std::int64_t factors = 100000;
@@ -723,17 +725,18 @@ TEST_P(EachPathHere, TrialTimesEachCandidateInTurnThenTheFastestRunsTheRest)
             .env = env_of(GetParam()) });
         EXPECT_EQ(r.out, std::to_string(odd_product((2 * factors) + 2)) + "\n");
         std::vector<Slice> const slices = slices_said(r.err);
-        ASSERT_EQ(slices.size(), (A_TURNS * A_CANDIDATES) + 1);
+        ASSERT_EQ(slices.size(), (A_TURNS * A_CANDIDATES) + 2);
         std::int64_t next = 1;
         for (std::size_t i = 0; i < slices.size(); ++i) {
             SCOPED_TRACE("slice " + std::to_string(i));
-            std::int64_t const candidate = i + 1 < slices.size()
-                ? static_cast<std::int64_t>(i % A_CANDIDATES)
-                : static_cast<std::int64_t>(fastest);
+            bool const trial = i > 0 && i + 1 < slices.size();
+            std::int64_t const candidate = trial ? static_cast<std::int64_t>((i - 1) % A_CANDIDATES)
+                : i == 0                         ? 0
+                                                 : static_cast<std::int64_t>(fastest);
             EXPECT_EQ(slices[i].path, (A_CANDIDATES * GetParam().number) + candidate);
             EXPECT_EQ(slices[i].from, next);
             EXPECT_GT(slices[i].factors, 0);
-            if (i + 1 < slices.size()) {
+            if (trial) {
                 EXPECT_LE(slices[i].factors, A_MOST_LANES) << "a trial's slice is one round here";
             }
             next += slices[i].factors;

@@ -130,8 +130,9 @@ class Peers(unittest.TestCase):
         for n in NS:
             with self.subTest(n=n):
                 self.assertEqual(run("a-says", n), (0, f"{product(n)}\n"))
-        # From 2^26 factors on, a's trial: turns of the 4 candidates of the
-        # widest set that this processor runs, more than one, then the rest.
+        # From 2^26 factors on, a's trial: a lead-in with the first of the 4
+        # candidates of the widest set that this processor runs, turns of
+        # all 4, more than one, then the rest.
         with open(measure.CPUINFO, encoding="utf-8") as f:
             widest = measure.instruction_sets(f.read())[0]
         first = 4 * ["SSE2", "SSE4.1", "AVX2", "AVX-512"].index(widest)
@@ -142,9 +143,10 @@ class Peers(unittest.TestCase):
         slices = re.findall(r"^a: slice of (\d+) factors from (\d+): path (\d+), \d+ ticks$",
                             done.stderr, re.M)
         self.assertEqual(len(slices), len(done.stderr.splitlines()), done.stderr)
-        turns = (len(slices) - 1) // 4
+        turns = (len(slices) - 2) // 4
         self.assertGreater(turns, 1, done.stderr)
-        self.assertEqual([int(p) for _, _, p in slices[:-1]], [first + c for c in range(4)] * turns)
+        self.assertEqual([int(p) for _, _, p in slices[:-1]],
+                         [first, *[first + c for c in range(4)] * turns])
         self.assertIn(int(slices[-1][2]) - first, range(4))
         self.assertLessEqual(sum(int(f) for f, _, _ in slices), count(n))
 
