@@ -82,13 +82,16 @@ PICK_WRONG = 1.02
 GOAL_WRONG = 5.0
 # a-says' work over the fastest candidate's in the same pass: the median at
 # most GOAL_PICK, what the trial's slices on the slower candidates cost and
-# a wrong pick now and then; and past PICK_PAST, a plain count, in at most
-# GOAL_PAST percent of the passes more than are as far below, under
-# 1 / PICK_PAST. Two runs of one program in one pass differ by that much
-# either way where the machine's speed wanders within a pass, and as often
-# either way, as each path's programs take a fresh order each pass
-# (measure.fresh_order): the passes below count what the wander alone puts
-# past, and a pick that slows some runs puts more past than below.
+# a wrong pick now and then; and past PICK_PAST in at most GOAL_PAST
+# percent of the passes more than are as far below, under 1 / PICK_PAST.
+# Two runs of one program in one pass differ by that much either way where
+# the machine's speed wanders within a pass, and as often either way, as
+# each path's programs take a fresh order each pass (measure.fresh_order):
+# the passes below count what the wander alone puts past, and a pick that
+# slows some runs puts more past than below. Where a third of the passes
+# are so far either way, as on a KVM guest with no other work, 100 passes
+# leave the count a standard error of some 6 points, so a miss is shown
+# beyond the spread only by a sign test.
 GOAL_PICK = 1.03
 PICK_PAST = 1.05
 GOAL_PAST = 5.0
@@ -215,10 +218,15 @@ def paired_verdict(what, xs, ys, bound, timed=(), load_can_fake=True):
                 timed=timed)
     if v.met:
         return v
-    past = sum(r > bound for r in ratios)
-    counted = past + sum(r < bound for r in ratios)
-    p = sum(math.comb(counted, k) for k in range(past, counted + 1)) / 2**counted
-    return v._replace(shown=p < SIGNIFICANCE)
+    return v._replace(shown=more_than_chance(sum(r > bound for r in ratios),
+                                             sum(r < bound for r in ratios)))
+
+
+def more_than_chance(past, below):
+    """Whether past counts more than chance would, where each of past +
+    below fell on either side alike: a one-sided sign test."""
+    counted = past + below
+    return sum(math.comb(counted, k) for k in range(past, counted + 1)) / 2**counted < SIGNIFICANCE
 
 
 def judge(record):
@@ -295,15 +303,20 @@ def pick(record, p):
     wrong = sum(as_printed(work[t] / work[fastest]) > PICK_WRONG for t in picked)
     says, best = [t - nothing for t in times[p.says]], [t - nothing for t in times[fastest]]
     ratios = [x / y for x, y in zip(says, best)]
-    past = sum(as_printed(r) > PICK_PAST for r in ratios) / len(ratios)
-    below = sum(as_printed(1 / r) > PICK_PAST for r in ratios) / len(ratios)
     timed = tuple((PICK, x) for x in (DO_NOTHING, p.says, *targets))
+    past = sum(as_printed(r) > PICK_PAST for r in ratios)
+    below = sum(as_printed(1 / r) > PICK_PAST for r in ratios)
+    # Shown beyond the spread where, the passes that the goal allows past
+    # set aside, more are past than below by more than chance.
+    beyond = share(f"{p.program}'s pick past {PICK_PAST:.2f} of the fastest candidate, more than"
+                   " as far below", (past - below) / len(ratios), GOAL_PAST, timed)
+    allowed = math.floor(GOAL_PAST / 100 * len(ratios))
+    beyond = beyond._replace(shown=more_than_chance(max(past - allowed, 0), below))
     verdicts = [
         share(f"{p.program}: wrong picks", wrong / len(picked), GOAL_WRONG, timed),
         paired_verdict(f"{p.program}'s pick against the fastest candidate", says, best,
                        GOAL_PICK, timed),
-        share(f"{p.program}'s pick past {PICK_PAST:.2f} of the fastest candidate, more than"
-              " as far below", past - below, GOAL_PAST, timed),
+        beyond,
         share(f"{p.program}'s trial", statistics.median(record.trial_costs[p.says]), GOAL_TRIAL,
               timed)]
-    return Pick(work, fastest, picked, ratios, past, below, verdicts)
+    return Pick(work, fastest, picked, ratios, past / len(ratios), below / len(ratios), verdicts)

@@ -348,7 +348,7 @@ class Picks(unittest.TestCase):
         """The met record's verdicts not met, a-says on path (a-says@AVX2)
         changed: its picks, as candidates, its work over the fastest
         candidate's in each pass, as says(pass) gives it, and its trial's
-        costs."""
+        costs; and those withheld, and those within the timings' spread."""
         r = stored("met")
         times = {case: dict(row) for case, row in r.times.items()}
         nothing = min(times[PICK]["do-nothing"])
@@ -363,7 +363,8 @@ class Picks(unittest.TestCase):
                        trial_costs={**r.trial_costs, **({path: costs} if costs else {})})
         judgement = judge(r)
         return judgement.failed(), [v.what for v in judgement.withheld()
-                                    if v.what.startswith("a@AVX2") and "limit" not in v.what]
+                                    if v.what.startswith("a@AVX2") and "limit" not in v.what], \
+            [v.what for v in judgement.within_spread()]
 
     def test_each_verdict_met_and_missed(self):
         # The met record's AVX2 candidates: 0 at 1.07 of the fastest, 1
@@ -372,6 +373,7 @@ class Picks(unittest.TestCase):
         wrong = [0, *[1] * (runs - 1)]
         past = (f"a@AVX2's pick past {PICK_PAST:.2f} of the fastest candidate, more than as far"
                 " below")
+        within = ["within the timings' spread"]
 
         def some(count, then, otherwise=1):
             return lambda i: then if i < count else otherwise
@@ -385,19 +387,30 @@ class Picks(unittest.TestCase):
                 ("a-says at 1.02 of the fastest", None, some(runs, 1.02), None, []),
                 ("a-says at 1.04 of the fastest", None, some(runs, 1.04), None,
                  ["a@AVX2's pick against the fastest candidate"]),
-                # Past 1.05 in 2 passes of 50, and in 3; then in 3 with one as
-                # far below, and in 10 with 7 below, where the speed wanders.
+                # Past 1.05 in 2 passes of 50, and in 3 with one as far below:
+                # met. The sign test sets aside the 2 passes that 5.0% of 50
+                # allows: 1 or 3 more past, or 8 more past with 7 below, may
+                # be the machine's wander; 6 more past with none below, or 10
+                # with 1 below, are not.
                 ("a-says at 1.06 twice", None, some(2, 1.06), None, []),
-                ("a-says at 1.06 three times", None, some(3, 1.06), None, [past]),
                 ("a-says at 1.06 three times, 1 / 1.06 once", None,
                  lambda i: [1.06, 1.06, 1.06, 1 / 1.06][i] if i < 4 else 1, None, []),
+                ("a-says at 1.06 three times", None, some(3, 1.06), None, within),
+                ("a-says at 1.06 five times", None, some(5, 1.06), None, within),
                 ("a-says at 1.06 ten times, 1 / 1.06 seven", None,
-                 lambda i: 1.06 if i < 10 else 1 / 1.06 if i < 17 else 1, None, [past]),
+                 lambda i: 1.06 if i < 10 else 1 / 1.06 if i < 17 else 1, None, within),
+                ("a-says at 1.06 eight times", None, some(8, 1.06), None, [past]),
+                ("a-says at 1.06 twelve times, 1 / 1.06 once", None,
+                 lambda i: 1.06 if i < 12 else 1 / 1.06 if i < 13 else 1, None, [past]),
                 ("the trial at 0.9%", None, None, [0.009] * runs, []),
                 ("the trial at 1.1% in half the runs", None, None,
                  [0.011] * (runs // 2 + 1) + [0.0] * (runs // 2 - 1), ["a@AVX2's trial"])):
             with self.subTest(what):
-                self.assertEqual(self.judged("a-says@AVX2", picks, says, costs), (missed, []))
+                failed, withheld, spread = self.judged("a-says@AVX2", picks, says, costs)
+                if missed is within:
+                    self.assertEqual((failed, withheld, spread), ([], [], [past]))
+                else:
+                    self.assertEqual((failed, withheld, spread), (missed, [], []))
         self.assertEqual((GOAL_PICK, GOAL_TRIAL), (1.03, 1.0))
 
     def test_the_fastest_is_each_candidates_fastest_run_and_near_it_is_no_wrong_pick(self):
@@ -416,7 +429,7 @@ class Picks(unittest.TestCase):
                 self.assertEqual(judge(picked).failed(), missed)
 
     def test_busy_withholds_the_picks_verdicts(self):
-        failed, withheld = self.judged("a-says@AVX2", [0, 3, 2, *[1] * 47], lambda i: 1.06,
+        failed, withheld, _ = self.judged("a-says@AVX2", [0, 3, 2, *[1] * 47], lambda i: 1.06,
                                        [0.02] * 50, load=0.5)
         self.assertEqual(failed, [])
         self.assertEqual(withheld, ["a@AVX2: wrong picks",
