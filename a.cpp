@@ -156,6 +156,14 @@ constexpr bool held = false;
 // multiplying, writing. Its branches are those steps', not a tangle.
 int main() // NOLINT(readability-function-cognitive-complexity)
 {
+    // A test build that says its slices keeps what it says until it ends,
+    // when the C library writes it out: a write to a file for each line
+    // would slow the very run it says, by 1.6% at AVX-512 on the Ice Lake-SP.
+    if (say) {
+        static std::array<char, 1U << 13> said;
+        (void)std::setvbuf(stderr, said.data(), _IOFBF, said.size());
+    }
+
     // Read by hand: scanf's %d is undefined for a number beyond int, and
     // std::from_chars needs the whole number in memory, however long it is.
     // Here a number out of range saturates to the nearest limit, in

@@ -222,13 +222,17 @@ def time_one(program, input_path, said=None):
         env["GLIBC_TUNABLES"] = tunables
     actions = [(os.POSIX_SPAWN_OPEN, 0, input_path, os.O_RDONLY, 0),
                (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)]
-    if said is not None:
-        actions.append((os.POSIX_SPAWN_OPEN, 2, said, os.O_WRONLY | os.O_CREAT | os.O_TRUNC,
-                        0o600))
-    start = time.perf_counter()
-    pid = os.posix_spawn(path, [path], env, file_actions=actions)
-    _, status, _ = os.wait4(pid, 0)
-    seconds = time.perf_counter() - start
+    # Opened here, not in the program's time: emptying the file of the run
+    # before took some 0.1 ms of a run of 33 ms on the Ice Lake-SP.
+    with contextlib.ExitStack() as stack:
+        if said is not None:
+            fd = os.open(said, os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o600)
+            stack.callback(os.close, fd)
+            actions.append((os.POSIX_SPAWN_DUP2, fd, 2))
+        start = time.perf_counter()
+        pid = os.posix_spawn(path, [path], env, file_actions=actions)
+        _, status, _ = os.wait4(pid, 0)
+        seconds = time.perf_counter() - start
     if status != 0:
         how = (f"was killed by signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status)
                else f"exited with status {os.WEXITSTATUS(status)}")
