@@ -298,10 +298,10 @@ int main() // NOLINT(readability-function-cognitive-complexity)
 
         // One pass a slice: the lead-in and the trial's slices, each
         // candidate's in turn, then one slice of the rest with the candidate
-        // picked. In each of
-        // a slice's `rounds` rounds every lane takes one factor: the vector
-        // lanes the slice's first rounds * vector_lanes, a vector's lanes
-        // at a time, the scalar lanes the next rounds * scalar_lanes.
+        // picked. In each of a slice's `rounds` rounds every lane takes one
+        // factor: the vector lanes the slice's first rounds * vector_lanes,
+        // a vector's lanes at a time, the scalar lanes the next
+        // rounds * scalar_lanes.
         // The arrays are indexed without a check, which would link the C++
         // runtime's exceptions into the program: path is below
         // 4 * candidates, and the loop's .error refuses a shape with more

@@ -226,7 +226,8 @@ def more_than_chance(past, below):
     """Whether past counts more than chance would, where each of past +
     below fell on either side alike: a one-sided sign test."""
     counted = past + below
-    return sum(math.comb(counted, k) for k in range(past, counted + 1)) / 2**counted < SIGNIFICANCE
+    p = sum(math.comb(counted, k) for k in range(past, counted + 1)) / 2**counted
+    return p < SIGNIFICANCE
 
 
 def judge(record):

@@ -7,16 +7,16 @@ Each round times every batch of record.batches in turn. Within a batch the
 programs are timed in alternation, one run each in every pass over them,
 so that a drift of the machine between passes lands on every program alike
 instead of whole in the ratio of two; in the pick's batch each path's
-a-says and candidates take a fresh order each pass (fresh_order). A timing is one run, from
-posix_spawn to wait4: the same cost of starting a program lands on every
-program, and doing nothing's timings show it. After the rounds, the
-verdicts still within the timings' spread (judging.py) are timed further
-in the same way."""
+a-says and candidates take a fresh order each pass (fresh_order). A
+timing is one run, from posix_spawn to wait4: the same cost of starting a
+program lands on every program, and doing nothing's timings show it.
+After the rounds, the verdicts still within the timings' spread
+(judging.py) are timed further in the same way."""
 
 import contextlib
 import os
-import random
 import platform
+import random
 import re
 import shlex
 import shutil
@@ -248,8 +248,7 @@ def trial(text, first_path):
     a line a slice, the last the rest with the candidate picked: the ticks
     of the slices before it, the lead-in's and the trial's, less what their
     factors would take at the rest's ticks a factor, over every slice's
-    ticks; Failed where it said no
-    trial, or a path not of its set."""
+    ticks; Failed where it said no trial, or a path not of its set."""
     slices = [tuple(map(int, m.groups())) for m in SLICE.finditer(text)]
     if len(slices) < 2 or not 0 <= slices[-1][1] - first_path < CANDIDATES:
         raise Failed(f"bench/run: {SAYS} said no trial of its candidates at its set:\n{text}")
