@@ -158,7 +158,8 @@ int main() // NOLINT(readability-function-cognitive-complexity)
 {
     // A test build that says its slices keeps what it says until it ends,
     // when the C library writes it out: a write to a file for each line
-    // would slow the very run it says, by 1.6% at AVX-512 on the Ice Lake-SP.
+    // would slow the very run it says (bench/measurements/sweeps.md, "The
+    // trial").
     if (say) {
         static std::array<char, 1U << 13> said;
         (void)std::setvbuf(stderr, said.data(), _IOFBF, said.size());

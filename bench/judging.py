@@ -84,21 +84,20 @@ GOAL_WRONG = 5.0
 # most GOAL_PICK, what the trial's slices on the slower candidates cost and
 # a wrong pick now and then; and past PICK_PAST in at most GOAL_PAST
 # percent of the passes more than are as far below, under 1 / PICK_PAST.
-# Two runs of one program in one pass differ by that much either way where
-# the machine's speed wanders within a pass, and as often either way, as
-# each path's programs take a fresh order each pass (measure.fresh_order):
-# the passes below count what the wander alone puts past, and a pick that
-# slows some runs puts more past than below. Where a third of the passes
-# are so far either way, as on a KVM guest with no other work, 100 passes
-# leave the count a standard error of some 6 points, so a miss is shown
-# beyond the spread only by a sign test.
+# Where the machine's speed wanders from run to run, a-says and the
+# fastest candidate, timed in one pass, differ by that much either way,
+# and as often either way, as each path's programs take a fresh order each
+# pass (measure.fresh_order): the passes below count what the wander alone
+# puts past (bench/README.md, "The pick"), and a pick that slows some runs
+# puts more past than below; a miss is shown beyond the spread only by a
+# sign test.
 GOAL_PICK = 1.03
 PICK_PAST = 1.05
 GOAL_PAST = 5.0
 # The trial's own cost, the median over the runs, in percent of the whole
 # run at most: its slices on the slower candidates, less what the rest's
 # candidate would have taken for the same factors. The lead-in of 2^24
-# factors on the first candidate and 48 slices of 2^18 are 2.8% of the
+# factors on the first candidate and 48 slices of 2^18 are 2.7% of the
 # worst case's 2^30, the most of them on candidates near the fastest.
 GOAL_TRIAL = 1.0
 
